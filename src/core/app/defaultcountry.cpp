@@ -1,0 +1,6 @@
+#include "defaultcountry.h"
+
+bool isDefaultCountryEntered(QStringView text)
+{
+    return !text.isEmpty() && text != kDefaultCountryDesignText;
+}

@@ -1,0 +1,39 @@
+#include "screenmetrics.h"
+
+#include "settingstext.h"
+
+int twipsPerPixel(double dotsPerInch)
+{
+    if (dotsPerInch <= 0.0)
+        return 15;
+    const int twips = static_cast<int>(kTwipsPerInch / dotsPerInch);
+    return twips > 0 ? twips : 1;
+}
+
+int ScreenMetrics::toPixelsX(int twips) const
+{
+    return static_cast<int>(roundHalfEven(static_cast<double>(twips) / twipsPerPixelX));
+}
+
+int ScreenMetrics::toPixelsY(int twips) const
+{
+    return static_cast<int>(roundHalfEven(static_cast<double>(twips) / twipsPerPixelY));
+}
+
+QRect ScreenMetrics::toPixels(int left, int top, int width, int height) const
+{
+    return QRect(toPixelsX(left), toPixelsY(top), toPixelsX(width), toPixelsY(height));
+}
+
+WorkAreaTwips workAreaTwips(const QRect &availablePixels, int twipsPerPixelX, int twipsPerPixelY)
+{
+    // The work area's right and bottom edges lie just past its last pixel.
+    const int right = availablePixels.x() + availablePixels.width();
+    const int bottom = availablePixels.y() + availablePixels.height();
+    WorkAreaTwips area;
+    area.left = availablePixels.x() * twipsPerPixelX;
+    area.top = availablePixels.y() * twipsPerPixelY;
+    area.width = right * twipsPerPixelX - area.left;
+    area.height = bottom * twipsPerPixelY - area.top;
+    return area;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QRect>
+
+inline constexpr int kTwipsPerInch = 1440;
+
+// Whole twips per screen pixel at the given logical dots per inch.
+int twipsPerPixel(double dotsPerInch);
+
+struct ScreenMetrics
+{
+    int twipsPerPixelX = 15;
+    int twipsPerPixelY = 15;
+
+    int toPixelsX(int twips) const;
+    int toPixelsY(int twips) const;
+    QRect toPixels(int left, int top, int width, int height) const;
+};
+
+struct WorkAreaTwips
+{
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const WorkAreaTwips &) const = default;
+};
+
+// The desktop's work area (pixels, as the screen's available geometry gives
+// it) in twips.
+WorkAreaTwips workAreaTwips(const QRect &availablePixels, int twipsPerPixelX, int twipsPerPixelY);

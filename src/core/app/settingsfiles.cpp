@@ -1,0 +1,112 @@
+#include "settingsfiles.h"
+
+#include "settingstext.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <limits>
+
+namespace {
+
+// A level is a 16-bit number; anything beyond cannot be a volume.
+std::optional<int> volumeFromNumber(double number)
+{
+    const double rounded = roundHalfEven(number);
+    if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return static_cast<int>(rounded);
+}
+
+} // namespace
+
+SoundSettings readSoundSettings(QByteArrayView bytes)
+{
+    SoundSettings settings;
+    SettingsFieldReader reader(bytes);
+
+    std::optional<QString> volumeField;
+    int names = 0;
+    while (names < kSoundTypeCount) {
+        const std::optional<QString> field = reader.next();
+        if (!field)
+            return settings;
+        if (readNumber(*field)) {
+            volumeField = field;
+            break;
+        }
+        settings.files[names++] = *field;
+    }
+    if (!volumeField)
+        volumeField = reader.next();
+
+    if (volumeField) {
+        if (const std::optional<double> number = readNumber(*volumeField)) {
+            if (const std::optional<int> level = volumeFromNumber(*number))
+                settings.volume = *level;
+        }
+    }
+    return settings;
+}
+
+QByteArray writeSoundSettings(const SoundTypeFiles &files, const QString &volumeText)
+{
+    SettingsTextWriter writer;
+    for (const QString &file : files)
+        writer.valueLine(file);
+    writer.valueLine(volumeText);
+    return writer.bytes();
+}
+
+DefaultCountrySettings readDefaultCountrySettings(QByteArrayView bytes)
+{
+    DefaultCountrySettings settings;
+    SettingsLineReader reader(bytes);
+
+    const std::optional<QString> country = reader.next();
+    if (country && !country->isEmpty())
+        settings.country = *country;
+
+    if (const std::optional<QString> check = reader.next()) {
+        bool ok = false;
+        const int value = check->trimmed().toInt(&ok);
+        if (ok && value >= 0 && value <= 2)
+            settings.useCheckValue = value;
+    }
+    return settings;
+}
+
+QByteArray writeDefaultCountrySettings(const QString &country, int useCheckValue)
+{
+    SettingsTextWriter writer;
+    writer.plainLine(country);
+    writer.plainLine(QString::number(useCheckValue));
+    return writer.bytes();
+}
+
+QStringList readStripNames(QByteArrayView bytes)
+{
+    QStringList names;
+    SettingsFieldReader reader(bytes);
+    while (const std::optional<QString> name = reader.next())
+        names.append(*name);
+    return names;
+}
+
+std::optional<QByteArray> readWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}

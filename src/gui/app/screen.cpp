@@ -1,0 +1,29 @@
+#include "screen.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+ScreenMetrics readScreenMetrics()
+{
+    ScreenMetrics metrics;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        metrics.twipsPerPixelX = twipsPerPixel(screen->logicalDotsPerInchX());
+        metrics.twipsPerPixelY = twipsPerPixel(screen->logicalDotsPerInchY());
+    }
+    return metrics;
+}
+
+WorkAreaTwips getWorkAreaTwips()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const ScreenMetrics metrics = readScreenMetrics();
+    return workAreaTwips(screen->availableGeometry(), metrics.twipsPerPixelX, metrics.twipsPerPixelY);
+}
+
+void placeInTwips(QWidget *widget, const ScreenMetrics &metrics, int left, int top, int width, int height)
+{
+    widget->setGeometry(metrics.toPixels(left, top, width, height));
+}

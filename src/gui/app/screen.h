@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/app/screenmetrics.h"
+
+class QWidget;
+
+// Twips per pixel of the primary screen, read from its logical dots per inch.
+ScreenMetrics readScreenMetrics();
+
+// The desktop work area in twips, with the twips per pixel read afresh.
+WorkAreaTwips getWorkAreaTwips();
+
+// Places a control at its design position and size, given in twips.
+void placeInTwips(QWidget *widget, const ScreenMetrics &metrics, int left, int top, int width, int height);

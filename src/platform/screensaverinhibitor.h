@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Keeps the desktop's screen saver from starting while the program runs.
+// The session bus drops the inhibition by itself when the process ends.
+// Without a session bus or a screen-saver service nothing happens.
+class ScreenSaverInhibitor final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ScreenSaverInhibitor)
+
+public:
+    explicit ScreenSaverInhibitor(QObject *parent = nullptr);
+
+    // Asks without waiting for the answer, so a slow bus never holds up start-up.
+    void inhibit(const QString &applicationName, const QString &reason);
+
+    bool isInhibited() const { return m_cookie != 0; }
+
+private:
+    uint m_cookie = 0;
+};

@@ -1,0 +1,179 @@
+#include "gui/app/application.h"
+#include "gui/app/framewindow.h"
+#include "gui/app/mainwindow.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestApplication : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void startsWithDesignValuesWithoutSettingsFiles();
+    void defaultsFileRoundTripsThroughShutdown_data();
+    void defaultsFileRoundTripsThroughShutdown();
+    void readsSettingsFilesAtStartUp();
+    void useBoxNeedsAnEnteredCountry_data();
+    void useBoxNeedsAnEnteredCountry();
+    void shutdownRunsOnce();
+
+private:
+    QString dataFolder() const { return m_documents + u"/CorvData/"; }
+    void writeFile(const QString &path, const QByteArray &bytes);
+    QByteArray readFile(const QString &path);
+
+    QString m_documents;
+    std::unique_ptr<Application> m_app;
+    int m_endCalls = 0;
+};
+
+void TestApplication::init()
+{
+    m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(m_documents.startsWith(qEnvironmentVariable("HOME")));
+    QDir(m_documents).removeRecursively();
+    for (const char16_t *folder : {u"graphics/pix/Fencer_Images", u"graphics/pix/Club_Logos", u"graphics/flags",
+                                   u"sounds", u"Lists"})
+        QVERIFY(QDir().mkpath(dataFolder() + QString::fromUtf16(folder)));
+    m_endCalls = 0;
+    m_app = std::make_unique<Application>([this] { ++m_endCalls; });
+}
+
+void TestApplication::cleanup()
+{
+    m_app.reset();
+    QDir(m_documents).removeRecursively();
+}
+
+void TestApplication::writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray TestApplication::readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void TestApplication::startsWithDesignValuesWithoutSettingsFiles()
+{
+    m_app->main();
+    FrameWindow *frame = m_app->frameWindow();
+    MainWindow *main = m_app->mainWindow();
+    QVERIFY(frame && main);
+    QVERIFY(frame->isVisible());
+    QVERIFY(main->isVisible());
+    QCOMPARE(frame->windowTitle(), u"Strip Monitor"_s);
+    QCOMPARE(main->windowTitle(), u"Strip Monitor"_s);
+    QCOMPARE(frame->mainWindowFrame()->widget(), main);
+
+    QCOMPARE(m_app->context().folders.dataFolder, dataFolder());
+    QVERIFY(m_app->context().customStripNames.isEmpty());
+    QCOMPARE(m_app->context().soundSettings, SoundSettings{});
+    QVERIFY(m_app->context().pictures.has_value());
+
+    QCOMPARE(main->txtDefaultCountry()->text(), u"Default Country"_s);
+    QCOMPARE(main->chkUseDC()->checkState(), Qt::Unchecked);
+}
+
+void TestApplication::defaultsFileRoundTripsThroughShutdown_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("closeFrame");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("France ticked, main window closed") << QByteArray("France\r\n1\r\n") << false
+                                                       << QByteArray("France\r\n1\r\n");
+    QTest::newRow("France ticked, frame closed") << QByteArray("France\r\n1\r\n") << true
+                                                 << QByteArray("France\r\n1\r\n");
+    QTest::newRow("no file: design values written") << QByteArray() << false
+                                                    << QByteArray("Default Country\r\n0\r\n");
+    QTest::newRow("tick without country taken back") << QByteArray("\r\n1\r\n") << false
+                                                     << QByteArray("Default Country\r\n0\r\n");
+    QTest::newRow("short file") << QByteArray("Italy") << true << QByteArray("Italy\r\n0\r\n");
+    QTest::newRow("check not a number") << QByteArray("Italy\r\nx\r\n") << true << QByteArray("Italy\r\n0\r\n");
+}
+
+void TestApplication::defaultsFileRoundTripsThroughShutdown()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, closeFrame);
+    QFETCH(QByteArray, after);
+
+    const QString path = dataFolder() + u"defaults.kub";
+    if (!before.isEmpty())
+        writeFile(path, before);
+
+    m_app->main();
+    if (closeFrame)
+        m_app->frameWindow()->close();
+    else
+        m_app->frameWindow()->mainWindowFrame()->close();
+
+    QCOMPARE(m_endCalls, 1);
+    QVERIFY(m_app->isQuitting());
+    QCOMPARE(readFile(path), after);
+}
+
+void TestApplication::readsSettingsFilesAtStartUp()
+{
+    writeFile(dataFolder() + u"StripNames.kub", "\"Finals, Hall B\"\r\nBlue\r\n");
+    writeFile(dataFolder() + u"sounds/sounds.kub", "\"intro.wav\"\r\n\"3\"\r\n");
+    QImage red(150, 120, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(dataFolder() + u"graphics/tch_lt.bmp"));
+
+    m_app->main();
+    const AppContext &context = m_app->context();
+    QCOMPARE(context.customStripNames, (QStringList{u"Finals, Hall B"_s, u"Blue"_s}));
+    QCOMPARE(context.soundSettings.files[0], u"intro.wav"_s);
+    QCOMPARE(context.soundSettings.files[1], u"buzz1.wav"_s);
+    QCOMPARE(context.soundSettings.volume, 3);
+    const QImage &left = context.pictures->picture(PictureResources::Picture::TouchLeft);
+    QCOMPARE(left.pixelColor(75, 60), QColor(Qt::red));
+    QVERIFY(context.pictures->picture(PictureResources::Picture::TouchRight).pixelColor(75, 60) != QColor(Qt::red));
+}
+
+void TestApplication::useBoxNeedsAnEnteredCountry_data()
+{
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<Qt::CheckState>("after");
+    QTest::newRow("design text") << u"Default Country"_s << Qt::Unchecked;
+    QTest::newRow("empty") << u""_s << Qt::Unchecked;
+    QTest::newRow("entered") << u"France"_s << Qt::Checked;
+}
+
+void TestApplication::useBoxNeedsAnEnteredCountry()
+{
+    QFETCH(QString, country);
+    QFETCH(Qt::CheckState, after);
+    m_app->main();
+    MainWindow *main = m_app->mainWindow();
+    main->txtDefaultCountry()->setText(country);
+    QTest::mouseClick(main->chkUseDC(), Qt::LeftButton);
+    QCOMPARE(main->chkUseDC()->checkState(), after);
+}
+
+void TestApplication::shutdownRunsOnce()
+{
+    m_app->main();
+    m_app->quitApplication();
+    m_app->quitApplication();
+    QCOMPARE(m_endCalls, 1);
+}
+
+QTEST_MAIN(TestApplication)
+#include "tst_application.moc"
