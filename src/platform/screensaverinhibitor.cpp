@@ -14,9 +14,9 @@ void ScreenSaverInhibitor::inhibit(const QString &applicationName, const QString
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.ScreenSaver"_s,
-                                                       u"/org/freedesktop/ScreenSaver"_s,
-                                                       u"org.freedesktop.ScreenSaver"_s, u"Inhibit"_s);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(u"org.freedesktop.ScreenSaver"_s, u"/org/freedesktop/ScreenSaver"_s,
+                                       u"org.freedesktop.ScreenSaver"_s, u"Inhibit"_s);
     call << applicationName << reason;
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
@@ -25,5 +25,6 @@ void ScreenSaverInhibitor::inhibit(const QString &applicationName, const QString
         if (reply.isValid())
             m_cookie = reply.value();
         w->deleteLater();
+        Q_EMIT answered();
     });
 }

@@ -19,6 +19,10 @@ public:
 
     bool isInhibited() const { return m_cookie != 0; }
 
+Q_SIGNALS:
+    // The bus answered the request, with the inhibition or an error.
+    void answered();
+
 private:
     uint m_cookie = 0;
 };

@@ -49,10 +49,10 @@ void TestProcess::endsThroughShutdownOnSignal_data()
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
 
-    QTest::newRow("SIGTERM keeps France") << int(SIGTERM) << QByteArray("France\r\n1\r\n")
-                                          << QByteArray("France\r\n1\r\n");
-    QTest::newRow("SIGINT writes design values") << int(SIGINT) << QByteArray()
-                                                 << QByteArray("Default Country\r\n0\r\n");
+    QTest::newRow("SIGTERM keeps France")
+        << int(SIGTERM) << QByteArray("France\r\n1\r\n") << QByteArray("France\r\n1\r\n");
+    QTest::newRow("SIGINT writes design values")
+        << int(SIGINT) << QByteArray() << QByteArray("Default Country\r\n0\r\n");
 }
 
 void TestProcess::endsThroughShutdownOnSignal()
@@ -64,8 +64,8 @@ void TestProcess::endsThroughShutdownOnSignal()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const QString data = home.filePath(u"Documents/CorvData/"_s);
-    for (const char16_t *folder : {u"graphics/pix/Fencer_Images", u"graphics/pix/Club_Logos", u"graphics/flags",
-                                   u"sounds", u"Lists"})
+    for (const char16_t *folder :
+         {u"graphics/pix/Fencer_Images", u"graphics/pix/Club_Logos", u"graphics/flags", u"sounds", u"Lists"})
         QVERIFY(QDir().mkpath(data + QString::fromUtf16(folder)));
     const QString defaults = data + u"defaults.kub";
     if (!before.isEmpty()) {
@@ -74,7 +74,8 @@ void TestProcess::endsThroughShutdownOnSignal()
         file.write(before);
     }
     QVERIFY(QDir().mkpath(home.filePath(u"runtime"_s)));
-    QVERIFY(QFile::setPermissions(home.filePath(u"runtime"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QFile::setPermissions(home.filePath(u"runtime"_s),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"HOME"_s, home.path());

@@ -136,7 +136,8 @@ void TestSettingsFiles::readsStripNames_data()
         << QByteArray("Finals, Hall B\r\n") << QStringList{u"Finals"_s, u"Hall B"_s};
     QTest::newRow("quoted comma gives one name")
         << QByteArray("\"Finals, Hall B\"\r\n") << QStringList{u"Finals, Hall B"_s};
-    QTest::newRow("one name per line") << QByteArray("Red\r\nBlue\r\nGreen") << QStringList{u"Red"_s, u"Blue"_s, u"Green"_s};
+    QTest::newRow("one name per line")
+        << QByteArray("Red\r\nBlue\r\nGreen") << QStringList{u"Red"_s, u"Blue"_s, u"Green"_s};
     QTest::newRow("empty file") << QByteArray() << QStringList();
 }
 

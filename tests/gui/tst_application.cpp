@@ -42,8 +42,8 @@ void TestApplication::init()
     m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QVERIFY(m_documents.startsWith(qEnvironmentVariable("HOME")));
     QDir(m_documents).removeRecursively();
-    for (const char16_t *folder : {u"graphics/pix/Fencer_Images", u"graphics/pix/Club_Logos", u"graphics/flags",
-                                   u"sounds", u"Lists"})
+    for (const char16_t *folder :
+         {u"graphics/pix/Fencer_Images", u"graphics/pix/Club_Logos", u"graphics/flags", u"sounds", u"Lists"})
         QVERIFY(QDir().mkpath(dataFolder() + QString::fromUtf16(folder)));
     m_endCalls = 0;
     m_app = std::make_unique<Application>([this] { ++m_endCalls; });
@@ -95,16 +95,17 @@ void TestApplication::defaultsFileRoundTripsThroughShutdown_data()
     QTest::addColumn<bool>("closeFrame");
     QTest::addColumn<QByteArray>("after");
 
-    QTest::newRow("France ticked, main window closed") << QByteArray("France\r\n1\r\n") << false
-                                                       << QByteArray("France\r\n1\r\n");
-    QTest::newRow("France ticked, frame closed") << QByteArray("France\r\n1\r\n") << true
-                                                 << QByteArray("France\r\n1\r\n");
-    QTest::newRow("no file: design values written") << QByteArray() << false
-                                                    << QByteArray("Default Country\r\n0\r\n");
-    QTest::newRow("tick without country taken back") << QByteArray("\r\n1\r\n") << false
-                                                     << QByteArray("Default Country\r\n0\r\n");
+    QTest::newRow("France ticked, main window closed")
+        << QByteArray("France\r\n1\r\n") << false << QByteArray("France\r\n1\r\n");
+    QTest::newRow("France ticked, frame closed")
+        << QByteArray("France\r\n1\r\n") << true << QByteArray("France\r\n1\r\n");
+    QTest::newRow("no file: design values written")
+        << QByteArray() << false << QByteArray("Default Country\r\n0\r\n");
+    QTest::newRow("tick without country taken back")
+        << QByteArray("\r\n1\r\n") << false << QByteArray("Default Country\r\n0\r\n");
     QTest::newRow("short file") << QByteArray("Italy") << true << QByteArray("Italy\r\n0\r\n");
-    QTest::newRow("check not a number") << QByteArray("Italy\r\nx\r\n") << true << QByteArray("Italy\r\n0\r\n");
+    QTest::newRow("check not a number")
+        << QByteArray("Italy\r\nx\r\n") << true << QByteArray("Italy\r\n0\r\n");
 }
 
 void TestApplication::defaultsFileRoundTripsThroughShutdown()
@@ -144,7 +145,8 @@ void TestApplication::readsSettingsFilesAtStartUp()
     QCOMPARE(context.soundSettings.volume, 3);
     const QImage &left = context.pictures->picture(PictureResources::Picture::TouchLeft);
     QCOMPARE(left.pixelColor(75, 60), QColor(Qt::red));
-    QVERIFY(context.pictures->picture(PictureResources::Picture::TouchRight).pixelColor(75, 60) != QColor(Qt::red));
+    QVERIFY(context.pictures->picture(PictureResources::Picture::TouchRight).pixelColor(75, 60) !=
+            QColor(Qt::red));
 }
 
 void TestApplication::useBoxNeedsAnEnteredCountry_data()

@@ -99,10 +99,12 @@ void TestMessageBox::captionsAndTitle_data()
                            << u"Extract"_s << u"Skip it?"_s;
     QTest::newRow("empty") << u""_s << u""_s << u""_s << true << true << u"Ok"_s << u"Cancel"_s
                            << u"Strip Monitor"_s;
-    QTest::newRow("second hidden") << u"Go"_s << u" "_s << u"T"_s << true << false << u"Go"_s << u" "_s << u"T"_s;
-    QTest::newRow("both hidden") << u" "_s << u" "_s << u"T"_s << false << false << u" "_s << u" "_s << u"T"_s;
-    QTest::newRow("two blanks are a caption") << u"  "_s << u"No"_s << u"T"_s << true << true << u"  "_s
-                                              << u"No"_s << u"T"_s;
+    QTest::newRow("second hidden") << u"Go"_s << u" "_s << u"T"_s << true << false << u"Go"_s << u" "_s
+                                   << u"T"_s;
+    QTest::newRow("both hidden") << u" "_s << u" "_s << u"T"_s << false << false << u" "_s << u" "_s
+                                 << u"T"_s;
+    QTest::newRow("two blanks are a caption")
+        << u"  "_s << u"No"_s << u"T"_s << true << true << u"  "_s << u"No"_s << u"T"_s;
 }
 
 void TestMessageBox::captionsAndTitle()

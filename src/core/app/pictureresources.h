@@ -11,7 +11,8 @@
 class PictureResources final
 {
 public:
-    enum class Picture {
+    enum class Picture
+    {
         TouchLeft,
         TouchLeftMirrored,
         TouchRight,

@@ -11,8 +11,14 @@ namespace {
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 
-bool isLineEnd(char c) { return c == kCr || c == kLf; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(char c)
+{
+    return c == kCr || c == kLf;
+}
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // Consumes one line end at pos (CR LF counts as one); returns the new position.
 qsizetype consumeLineEnd(QByteArrayView bytes, qsizetype pos)

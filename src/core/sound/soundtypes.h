@@ -9,7 +9,8 @@
 inline constexpr int kSoundTypeCount = 13;
 inline constexpr int kDefaultVolumeLevel = 7;
 
-enum class SoundType {
+enum class SoundType
+{
     Intro = 0,
     LeftHit,
     RightHit,

@@ -64,7 +64,8 @@ void Application::loadPictureResources()
 void Application::loadSoundSettings()
 {
     m_context.soundSettings = SoundSettings{};
-    if (const std::optional<QByteArray> bytes = readWholeFile(m_context.folders.soundFolder + kSoundsFileName))
+    if (const std::optional<QByteArray> bytes =
+            readWholeFile(m_context.folders.soundFolder + kSoundsFileName))
         m_context.soundSettings = readSoundSettings(*bytes);
 }
 

@@ -13,7 +13,8 @@ constexpr int kDesignClientHeightTwips = 7935;
 
 } // namespace
 
-FrameWindow::FrameWindow(const ScreenMetrics &metrics, QWidget *parent) : QMainWindow(parent), m_metrics(metrics)
+FrameWindow::FrameWindow(const ScreenMetrics &metrics, QWidget *parent)
+    : QMainWindow(parent), m_metrics(metrics)
 {
     setWindowTitle(QString::fromUtf16(kProgramTitle));
     m_area = new QMdiArea(this);

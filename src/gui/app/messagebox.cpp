@@ -28,8 +28,8 @@ QFont arial(double points, bool bold)
 } // namespace
 
 MessageBoxWindow::MessageBoxWindow(const ScreenMetrics &metrics, QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint),
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_metrics(metrics)
 {
     setWindowTitle(u"Message Box"_s);
