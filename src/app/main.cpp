@@ -1,4 +1,7 @@
 #include "gui/app/application.h"
+#include "platform/alsamixer.h"
+#include "platform/openalsounddevice.h"
+#include "platform/sdlcontrollersource.h"
 #include "platform/unixsignalwatcher.h"
 
 #include <QApplication>
@@ -14,25 +17,38 @@ int main(int argc, char *argv[])
     QApplication qtApp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Installed before anything else, so an early request to end still runs
-    // the shutdown once events are handled.
+    // Installed before anything else, so a request to end that comes during
+    // start-up is not fatal; it runs the shutdown once start-up is complete.
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
 
+    PlatformServices services;
+    services.openSoundDevice = [](QString *error) -> std::unique_ptr<SoundDevice> {
+        return OpenAlSoundDevice::open(error);
+    };
+    services.systemMixer = [] {
+        return std::make_unique<AlsaMixer>();
+    };
+    services.gameControllers = [] {
+        return std::make_unique<SdlControllerSource>();
+    };
+
     bool mainLoopRunning = false;
-    Application app([&mainLoopRunning] {
+    Application app(std::move(services), [&mainLoopRunning](int exitCode) {
         // From the main loop the program unwinds normally. Called from a
         // nested wait (a message box during start-up, say), nothing after the
         // shutdown may run, so the process ends here.
         if (mainLoopRunning && QThread::currentThread()->loopLevel() <= 1) {
-            QCoreApplication::exit(0);
+            QCoreApplication::exit(exitCode);
             return;
         }
         std::fflush(nullptr);
-        std::_Exit(0);
+        std::_Exit(exitCode);
     });
     QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &app, &Application::quitApplication);
 
-    app.main();
+    if (!app.main())
+        return 1;
+    signalWatcher.setDeliveryEnabled(true);
 
     QTimer::singleShot(0, &app, [&mainLoopRunning] { mainLoopRunning = true; });
     return QApplication::exec();

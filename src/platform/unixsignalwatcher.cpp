@@ -30,6 +30,7 @@ UnixSignalWatcher::UnixSignalWatcher(std::initializer_list<int> signalNumbers, Q
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0)
         return;
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    m_notifier->setEnabled(false);
     connect(m_notifier, &QSocketNotifier::activated, this, &UnixSignalWatcher::readPending);
 
     for (const int signalNumber : signalNumbers) {
@@ -53,6 +54,12 @@ UnixSignalWatcher::~UnixSignalWatcher()
             ::close(fd);
         fd = -1;
     }
+}
+
+void UnixSignalWatcher::setDeliveryEnabled(bool enabled)
+{
+    if (m_notifier)
+        m_notifier->setEnabled(enabled);
 }
 
 void UnixSignalWatcher::readPending()

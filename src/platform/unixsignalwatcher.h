@@ -16,8 +16,11 @@ class UnixSignalWatcher final : public QObject
 
 public:
     // Only one watcher may exist; it installs the handlers for the signals given.
+    // Signals caught before delivery is switched on wait until then.
     explicit UnixSignalWatcher(std::initializer_list<int> signalNumbers, QObject *parent = nullptr);
     ~UnixSignalWatcher() override;
+
+    void setDeliveryEnabled(bool enabled);
 
 Q_SIGNALS:
     void signalReceived(int signalNumber);

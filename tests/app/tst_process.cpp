@@ -18,6 +18,10 @@ class TestProcess : public QObject
 private Q_SLOTS:
     void endsThroughShutdownOnSignal_data();
     void endsThroughShutdownOnSignal();
+    void endsWithOneLineWithoutSoundOutput();
+
+private:
+    QProcessEnvironment environment(const QTemporaryDir &home);
 };
 
 namespace {
@@ -77,14 +81,8 @@ void TestProcess::endsThroughShutdownOnSignal()
     QVERIFY(QFile::setPermissions(home.filePath(u"runtime"_s),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"HOME"_s, home.path());
-    env.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u".config"_s));
-    env.insert(u"XDG_RUNTIME_DIR"_s, home.filePath(u"runtime"_s));
-    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-
     QProcess program;
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(environment(home));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QString::fromUtf8(STRIPMONITOR_EXE), {});
     QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
@@ -103,6 +101,48 @@ void TestProcess::endsThroughShutdownOnSignal()
     QFile written(defaults);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), after);
+}
+
+QProcessEnvironment TestProcess::environment(const QTemporaryDir &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, home.path());
+    env.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u".config"_s));
+    env.insert(u"XDG_RUNTIME_DIR"_s, home.filePath(u"runtime"_s));
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"ALSOFT_DRIVERS"_s, u"null"_s);
+    return env;
+}
+
+void TestProcess::endsWithOneLineWithoutSoundOutput()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir().mkpath(home.filePath(u"Documents/CorvData/sounds"_s)));
+    QVERIFY(QDir().mkpath(home.filePath(u"runtime"_s)));
+    QVERIFY(QFile::setPermissions(home.filePath(u"runtime"_s),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    // The sound card the configuration names does not exist.
+    const QString conf = home.filePath(u"alsoft.conf"_s);
+    QFile confFile(conf);
+    QVERIFY(confFile.open(QIODevice::WriteOnly));
+    confFile.write("[alsa]\ndevice=no-such-card\n");
+    confFile.close();
+    QProcessEnvironment env = environment(home);
+    env.insert(u"ALSOFT_DRIVERS"_s, u"alsa"_s);
+    env.insert(u"ALSOFT_CONF"_s, conf);
+
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QString::fromUtf8(STRIPMONITOR_EXE), {});
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    const QByteArray errors = program.readAllStandardError();
+    QCOMPARE(errors.count('\n'), 1);
+    QVERIFY2(errors.startsWith("Strip Monitor: cannot start without sound output"), errors.constData());
+    QVERIFY(!QFile::exists(home.filePath(u"Documents/CorvData/defaults.kub"_s)));
 }
 
 QTEST_GUILESS_MAIN(TestProcess)

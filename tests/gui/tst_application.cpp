@@ -1,6 +1,9 @@
 #include "gui/app/application.h"
 #include "gui/app/framewindow.h"
 #include "gui/app/mainwindow.h"
+#include "gui/sound/soundconfigwindow.h"
+#include "platform/openalsounddevice.h"
+#include "support/fakemixer.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -26,6 +29,7 @@ private Q_SLOTS:
     void useBoxNeedsAnEnteredCountry_data();
     void useBoxNeedsAnEnteredCountry();
     void shutdownRunsOnce();
+    void startUpUnmutesTheSpeakers();
 
 private:
     QString dataFolder() const { return m_documents + u"/CorvData/"; }
@@ -34,6 +38,8 @@ private:
 
     QString m_documents;
     std::unique_ptr<Application> m_app;
+    FakeMixer *m_mixer = nullptr;
+    MixerControl m_speakerMute{};
     int m_endCalls = 0;
 };
 
@@ -46,7 +52,18 @@ void TestApplication::init()
          {u"graphics/pix/Fencer_Images", u"graphics/pix/Club_Logos", u"graphics/flags", u"sounds", u"Lists"})
         QVERIFY(QDir().mkpath(dataFolder() + QString::fromUtf16(folder)));
     m_endCalls = 0;
-    m_app = std::make_unique<Application>([this] { ++m_endCalls; });
+    PlatformServices services;
+    services.openSoundDevice = [](QString *error) -> std::unique_ptr<SoundDevice> {
+        return OpenAlSoundDevice::open(error);
+    };
+    services.systemMixer = [this] {
+        auto mixer = std::make_unique<FakeMixer>();
+        m_speakerMute = mixer->addControl(MixerLine::Speakers, MixerControlKind::Mute, 0, 1);
+        mixer->addControl(MixerLine::Speakers, MixerControlKind::Volume, 0, 65535);
+        m_mixer = mixer.get();
+        return mixer;
+    };
+    m_app = std::make_unique<Application>(std::move(services), [this](int) { ++m_endCalls; });
 }
 
 void TestApplication::cleanup()
@@ -70,7 +87,7 @@ QByteArray TestApplication::readFile(const QString &path)
 
 void TestApplication::startsWithDesignValuesWithoutSettingsFiles()
 {
-    m_app->main();
+    QVERIFY(m_app->main());
     FrameWindow *frame = m_app->frameWindow();
     MainWindow *main = m_app->mainWindow();
     QVERIFY(frame && main);
@@ -82,7 +99,8 @@ void TestApplication::startsWithDesignValuesWithoutSettingsFiles()
 
     QCOMPARE(m_app->context().folders.dataFolder, dataFolder());
     QVERIFY(m_app->context().customStripNames.isEmpty());
-    QCOMPARE(m_app->context().soundSettings, SoundSettings{});
+    QCOMPARE(m_app->soundBank().files(), defaultSoundTypeFiles());
+    QCOMPARE(m_app->soundConfigWindow()->volumeText(), u"7"_s);
     QVERIFY(m_app->context().pictures.has_value());
 
     QCOMPARE(main->txtDefaultCountry()->text(), u"Default Country"_s);
@@ -140,9 +158,9 @@ void TestApplication::readsSettingsFilesAtStartUp()
     m_app->main();
     const AppContext &context = m_app->context();
     QCOMPARE(context.customStripNames, (QStringList{u"Finals, Hall B"_s, u"Blue"_s}));
-    QCOMPARE(context.soundSettings.files[0], u"intro.wav"_s);
-    QCOMPARE(context.soundSettings.files[1], u"buzz1.wav"_s);
-    QCOMPARE(context.soundSettings.volume, 3);
+    QCOMPARE(m_app->soundBank().files()[0], u"intro.wav"_s);
+    QCOMPARE(m_app->soundBank().files()[1], u"buzz1.wav"_s);
+    QCOMPARE(m_app->soundConfigWindow()->volumeText(), u"3"_s);
     const QImage &left = context.pictures->picture(PictureResources::Picture::TouchLeft);
     QCOMPARE(left.pixelColor(75, 60), QColor(Qt::red));
     QVERIFY(context.pictures->picture(PictureResources::Picture::TouchRight).pixelColor(75, 60) !=
@@ -175,6 +193,17 @@ void TestApplication::shutdownRunsOnce()
     m_app->quitApplication();
     m_app->quitApplication();
     QCOMPARE(m_endCalls, 1);
+}
+
+void TestApplication::startUpUnmutesTheSpeakers()
+{
+    QVERIFY(m_app->main());
+    QVERIFY(m_mixer);
+    QCOMPARE(m_mixer->openedDevices, QList<int>{0});
+    QCOMPARE(m_mixer->writes, (QList<FakeMixer::Write>{{m_speakerMute.id, 0}}));
+    // Nothing mutes them again at the end.
+    m_app->quitApplication();
+    QCOMPARE(m_mixer->writes.size(), 1);
 }
 
 QTEST_MAIN(TestApplication)

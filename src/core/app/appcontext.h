@@ -3,7 +3,6 @@
 #include "datafolders.h"
 #include "pictureresources.h"
 #include "screenmetrics.h"
-#include "settingsfiles.h"
 
 #include <QStringList>
 
@@ -18,7 +17,6 @@ struct AppContext
     std::optional<PictureResources> pictures;
     // The normal, not the mirrored, touch-light pictures are shown.
     bool useNormalLightPictures = true;
-    SoundSettings soundSettings;
     // Entry k names strip number 512 + k.
     QStringList customStripNames;
 };

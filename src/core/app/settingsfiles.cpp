@@ -5,21 +5,6 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <limits>
-
-namespace {
-
-// A level is a 16-bit number; anything beyond cannot be a volume.
-std::optional<int> volumeFromNumber(double number)
-{
-    const double rounded = roundHalfEven(number);
-    if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return static_cast<int>(rounded);
-}
-
-} // namespace
-
 SoundSettings readSoundSettings(QByteArrayView bytes)
 {
     SoundSettings settings;
@@ -41,10 +26,8 @@ SoundSettings readSoundSettings(QByteArrayView bytes)
         volumeField = reader.next();
 
     if (volumeField) {
-        if (const std::optional<double> number = readNumber(*volumeField)) {
-            if (const std::optional<int> level = volumeFromNumber(*number))
-                settings.volume = *level;
-        }
+        if (const std::optional<int> level = volumeLevelFromText(*volumeField))
+            settings.volume = *level;
     }
     return settings;
 }

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <QStringView>
+
 #include <array>
+#include <optional>
 
 // The scoreboard events that have a sound of their own. The numbers are the
 // sound codes the strip PCs send, so the order never changes.
@@ -51,3 +54,12 @@ inline constexpr std::array<SoundTypeInfo, kSoundTypeCount> kSoundTypes = {{
 using SoundTypeFiles = std::array<QString, kSoundTypeCount>;
 
 SoundTypeFiles defaultSoundTypeFiles();
+
+// A volume level read from text (the volume box, "sounds.kub"): a number
+// rounded to the nearest whole level, a half to the even one. Nothing when the
+// text is not a number or too large for a level.
+std::optional<int> volumeLevelFromText(QStringView text);
+
+// Hundredths of a decibel for a level: one level is 5 dB, level 10 is full
+// volume, level 0 is 50 dB down; clamped to -10000..0.
+int attenuationForLevel(int level);

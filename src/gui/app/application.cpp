@@ -2,7 +2,9 @@
 
 #include "core/app/apptitle.h"
 #include "core/app/settingsfiles.h"
+#include "core/sound/mixercontrols.h"
 #include "framewindow.h"
+#include "gui/sound/soundconfigwindow.h"
 #include "mainwindow.h"
 #include "messagebox.h"
 #include "platform/screensaverinhibitor.h"
@@ -12,61 +14,111 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
-Application::Application(EndProgram endProgram, QObject *parent)
-    : QObject(parent), m_endProgram(std::move(endProgram))
+Application::Application(PlatformServices services, EndProgram endProgram, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_endProgram(std::move(endProgram))
 {
 }
 
 Application::~Application()
 {
+    m_mixerControls.reset();
     delete m_messageBox;
-    delete m_frame; // owns the main window
+    delete m_frame;       // owns the main window
+    delete m_soundConfig; // before the controller source it watches
+    m_controllers.reset();
 }
 
-void Application::main()
+bool Application::main()
 {
     // Venue screens must stay lit all day.
     m_screenSaver = new ScreenSaverInhibitor(this);
     m_screenSaver->inhibit(QString::fromUtf16(kProgramTitle), u"Monitoring the strips"_s);
 
-    initializeApplication();
+    if (!initializeApplication())
+        return false;
 
     MainWindow *mainWindow = loadMainWindow();
     m_frame->show();
     mainWindow->show();
+    return true;
 }
 
-void Application::initializeApplication()
+bool Application::initializeApplication()
 {
     m_context.folders = DataFolders::fromDocuments(myDocumentsDirectory());
+    openSystemMixer();
 
-    loadPictureResources();
+    if (!loadPictureResources())
+        return false;
     m_context.pictures->loadTouchLightPictures(m_context.folders.graphicsFolder);
 
     m_context.useNormalLightPictures = true;
-    loadSoundSettings();
+    setUpSounds();
     readCustomStripNames();
 
     // The first use of the main window loads the frame and the main window.
     loadMainWindow();
+    return true;
 }
 
-void Application::loadPictureResources()
+void Application::openSystemMixer()
+{
+    // Un-mute the speakers so the program is heard; a PC without a mixer is fine.
+    if (!m_services.systemMixer)
+        return;
+    m_mixer = m_services.systemMixer();
+    m_mixerControls = std::make_unique<MixerControls>(*m_mixer);
+    m_mixerControls->mixerInit(0);
+    m_mixerControls->setSpeakerMute(0);
+}
+
+bool Application::loadPictureResources()
 {
     if (m_context.pictures)
-        return;
+        return true;
+
+    // The sound configuration window comes first: it holds the sound output,
+    // without which the program cannot run.
     m_context.metrics = readScreenMetrics();
+    m_soundConfig = new SoundConfigWindow(m_context);
+    if (m_services.gameControllers)
+        m_controllers = m_services.gameControllers();
+    QString error;
+    if (!m_soundConfig->formLoad(m_controllers.get(), m_services.openSoundDevice, &error)) {
+        // Ending without a word would leave the user no clue.
+        std::fprintf(stderr, "%s: cannot start without sound output: %s\n",
+                     QString::fromUtf16(kProgramTitle).toLocal8Bit().constData(),
+                     error.toLocal8Bit().constData());
+        std::fflush(stderr);
+        m_quitting = true;
+        m_endProgram(1);
+        return false;
+    }
+
     m_context.pictures.emplace();
+    return true;
 }
 
-void Application::loadSoundSettings()
+void Application::setUpSounds()
 {
-    m_context.soundSettings = SoundSettings{};
-    if (const std::optional<QByteArray> bytes =
-            readWholeFile(m_context.folders.soundFolder + kSoundsFileName))
-        m_context.soundSettings = readSoundSettings(*bytes);
+    const QString &soundFolder = m_context.folders.soundFolder;
+    SoundBank &bank = m_soundConfig->soundBank();
+    m_soundConfig->fillWavLists(listWavFiles(soundFolder));
+
+    SoundSettings settings;
+    if (const std::optional<QByteArray> bytes = readWholeFile(soundFolder + kSoundsFileName))
+        settings = readSoundSettings(*bytes);
+    bank.files() = settings.files;
+
+    m_soundConfig->selectTypeFiles();
+    m_soundConfig->setVolumeText(QString::number(settings.volume));
+    bank.loadSoundBank(soundFolder);
+    bank.setAllVolumes(settings.volume);
+    bank.playSound(static_cast<int>(SoundType::Intro));
 }
 
 void Application::readCustomStripNames()
@@ -101,6 +153,16 @@ MainWindow *Application::mainWindow() const
     return m_mainWindow;
 }
 
+SoundConfigWindow *Application::soundConfigWindow() const
+{
+    return m_soundConfig;
+}
+
+SoundBank &Application::soundBank()
+{
+    return m_soundConfig->soundBank();
+}
+
 MessageBoxWindow *Application::messageBox()
 {
     if (!m_messageBox)
@@ -117,7 +179,7 @@ void Application::quitApplication()
     writeDefaultCountryFile();
     waitPumpingEvents(kShutdownWaitMs);
     unloadWindows();
-    m_endProgram();
+    m_endProgram(0);
 }
 
 void Application::writeDefaultCountryFile()
@@ -146,5 +208,9 @@ void Application::unloadWindows()
     if (m_messageBox) {
         m_messageBox->hide();
         m_messageBox->deleteLater();
+    }
+    if (m_soundConfig) {
+        m_soundConfig->hide();
+        m_soundConfig->deleteLater();
     }
 }

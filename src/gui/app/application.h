@@ -1,16 +1,21 @@
 #pragma once
 
 #include "core/app/appcontext.h"
+#include "platformservices.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class FrameWindow;
 class MainWindow;
 class MessageBoxWindow;
+class MixerControls;
 class ScreenSaverInhibitor;
+class SoundBank;
+class SoundConfigWindow;
 
 // The program's life cycle: start-up in its fixed order, then shutdown when
 // the main or frame window is closed or the process is asked to end.
@@ -20,16 +25,17 @@ class Application final : public QObject
     Q_DISABLE_COPY_MOVE(Application)
 
 public:
-    // How the program ends once shutdown has run; tests pass their own.
-    using EndProgram = std::function<void()>;
+    // How the program ends, with its exit code; tests pass their own.
+    using EndProgram = std::function<void(int exitCode)>;
 
     static constexpr int kShutdownWaitMs = 250;
 
-    explicit Application(EndProgram endProgram, QObject *parent = nullptr);
+    Application(PlatformServices services, EndProgram endProgram, QObject *parent = nullptr);
     ~Application() override;
 
-    // Start-up; afterwards everything is driven by events.
-    void main();
+    // Start-up; afterwards everything is driven by events. False when the
+    // program could not start and has been ended.
+    bool main();
     // Shutdown; ends the program through EndProgram. Only the first call acts.
     void quitApplication();
 
@@ -37,23 +43,31 @@ public:
     FrameWindow *frameWindow() const;
     MainWindow *mainWindow() const;
     MessageBoxWindow *messageBox();
+    SoundConfigWindow *soundConfigWindow() const;
+    SoundBank &soundBank();
     bool isQuitting() const { return m_quitting; }
 
 private:
-    void initializeApplication();
-    void loadPictureResources();
-    void loadSoundSettings();
+    bool initializeApplication();
+    void openSystemMixer();
+    bool loadPictureResources();
+    void setUpSounds();
     void readCustomStripNames();
     MainWindow *loadMainWindow();
     void writeDefaultCountryFile();
     void waitPumpingEvents(int milliseconds);
     void unloadWindows();
 
+    PlatformServices m_services;
     EndProgram m_endProgram;
     AppContext m_context;
     ScreenSaverInhibitor *m_screenSaver = nullptr;
+    std::unique_ptr<Mixer> m_mixer;
+    std::unique_ptr<MixerControls> m_mixerControls;
+    std::unique_ptr<ControllerSource> m_controllers;
     QPointer<FrameWindow> m_frame;
     QPointer<MainWindow> m_mainWindow;
     QPointer<MessageBoxWindow> m_messageBox;
+    QPointer<SoundConfigWindow> m_soundConfig;
     bool m_quitting = false;
 };

@@ -27,3 +27,12 @@ void placeInTwips(QWidget *widget, const ScreenMetrics &metrics, int left, int t
 {
     widget->setGeometry(metrics.toPixels(left, top, width, height));
 }
+
+void centreOnScreen(QWidget *window)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(screen->geometry().center());
+        window->move(frame.topLeft());
+    }
+}

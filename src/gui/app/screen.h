@@ -12,3 +12,6 @@ WorkAreaTwips getWorkAreaTwips();
 
 // Places a control at its design position and size, given in twips.
 void placeInTwips(QWidget *widget, const ScreenMetrics &metrics, int left, int top, int width, int height);
+
+// Moves a window so it sits in the middle of the primary screen.
+void centreOnScreen(QWidget *window);

@@ -1,0 +1,107 @@
+#pragma once
+
+// Writing test tones and reading back what the sound output wrote, through
+// libsndfile, so tests can measure what was really played.
+#include <QFile>
+#include <QString>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace wavtools {
+
+inline bool writeTone(const QString &path, double frequency, int milliseconds, double amplitude,
+                      int sampleRate = 44100)
+{
+    SF_INFO info = {};
+    info.samplerate = sampleRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    const int frames = sampleRate * milliseconds / 1000;
+    std::vector<short> samples(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        samples[static_cast<std::size_t>(i)] = static_cast<short>(
+            std::lround(32767.0 * amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / sampleRate)));
+    const bool ok = sf_writef_short(file, samples.data(), frames) == frames;
+    sf_close(file);
+    return ok;
+}
+
+struct Recording
+{
+    std::vector<float> left; // the first channel
+    int sampleRate = 0;
+};
+
+inline Recording read(const QString &path)
+{
+    Recording recording;
+    SF_INFO info = {};
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return recording;
+    std::vector<float> frames(static_cast<std::size_t>(info.frames * info.channels));
+    const sf_count_t read = sf_readf_float(file, frames.data(), info.frames);
+    sf_close(file);
+    recording.sampleRate = info.samplerate;
+    recording.left.reserve(static_cast<std::size_t>(read));
+    for (sf_count_t i = 0; i < read; ++i)
+        recording.left.push_back(frames[static_cast<std::size_t>(i * info.channels)]);
+    return recording;
+}
+
+// A stretch of sound between silences, in samples.
+struct Burst
+{
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    double milliseconds(int sampleRate) const { return 1000.0 * double(end - begin) / sampleRate; }
+};
+
+// The sounding stretches of a recording, found in 5 ms windows; silences
+// shorter than 20 ms do not split a burst.
+inline std::vector<Burst> bursts(const Recording &recording, double threshold = 1e-3)
+{
+    std::vector<Burst> found;
+    const std::size_t window = static_cast<std::size_t>(std::max(1, recording.sampleRate / 200));
+    const std::size_t maxGap = window * 4;
+    bool inBurst = false;
+    std::size_t quietSince = 0;
+    for (std::size_t start = 0; start + window <= recording.left.size(); start += window) {
+        double peak = 0;
+        for (std::size_t i = start; i < start + window; ++i)
+            peak = std::max(peak, double(std::fabs(recording.left[i])));
+        if (peak > threshold) {
+            if (!inBurst)
+                found.push_back({start, start + window});
+            inBurst = true;
+            found.back().end = start + window;
+            quietSince = 0;
+        } else if (inBurst) {
+            quietSince += window;
+            if (quietSince > maxGap)
+                inBurst = false;
+        }
+    }
+    return found;
+}
+
+// Root mean square over the middle of a burst, away from its edges.
+inline double middleRms(const Recording &recording, const Burst &burst)
+{
+    const std::size_t length = burst.end - burst.begin;
+    const std::size_t from = burst.begin + length / 4;
+    const std::size_t to = burst.end - length / 4;
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += double(recording.left[i]) * recording.left[i];
+    return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
+} // namespace wavtools
