@@ -3,8 +3,11 @@
 #include "core/app/apptitle.h"
 #include "core/app/settingsfiles.h"
 #include "core/sound/mixercontrols.h"
+#include "core/strips/stripmonitor.h"
 #include "framewindow.h"
 #include "gui/sound/soundconfigwindow.h"
+#include "gui/strips/repeaterwindows.h"
+#include "gui/strips/stripgridview.h"
 #include "mainwindow.h"
 #include "messagebox.h"
 #include "platform/screensaverinhibitor.h"
@@ -25,6 +28,7 @@ Application::Application(PlatformServices services, EndProgram endProgram, QObje
 
 Application::~Application()
 {
+    delete m_repeaterWindows; // before the sound configuration window and the monitor they use
     m_mixerControls.reset();
     delete m_messageBox;
     delete m_frame;       // owns the main window
@@ -60,8 +64,17 @@ bool Application::initializeApplication()
     setUpSounds();
     readCustomStripNames();
 
-    // The first use of the main window loads the frame and the main window.
-    loadMainWindow();
+    m_stripMonitor = new StripMonitor(m_context.customStripNames, this);
+    m_stripMonitor->setSoundBank(&m_soundConfig->soundBank());
+    m_repeaterWindows = new RepeaterWindows(
+        *m_stripMonitor, m_context, m_soundConfig->soundBank(), [this] { showSoundConfiguration(); }, this);
+
+    // The first use of the main window loads the frame and the main window,
+    // before the first status socket is bound.
+    MainWindow *mainWindow = loadMainWindow();
+    m_stripMonitor->bindStartupSlots();
+    mainWindow->stripGrid()->showSelectedPage();
+    m_stripMonitor->fillStripSelectLists();
     return true;
 }
 
@@ -137,7 +150,7 @@ MainWindow *Application::loadMainWindow()
     m_frame = new FrameWindow(m_context.metrics);
     connect(m_frame, &FrameWindow::closeRequested, this, &Application::quitApplication);
 
-    m_mainWindow = new MainWindow(m_context);
+    m_mainWindow = new MainWindow(m_context, *m_stripMonitor);
     m_mainWindow->formLoad();
     m_frame->adoptMainWindow(m_mainWindow, MainWindow::kWidthTwips, MainWindow::kHeightTwips);
     return m_mainWindow;
@@ -151,6 +164,18 @@ FrameWindow *Application::frameWindow() const
 MainWindow *Application::mainWindow() const
 {
     return m_mainWindow;
+}
+
+RepeaterWindows *Application::repeaterWindows() const
+{
+    return m_repeaterWindows;
+}
+
+void Application::showSoundConfiguration()
+{
+    m_soundConfig->show();
+    m_soundConfig->raise();
+    m_soundConfig->activateWindow();
 }
 
 SoundConfigWindow *Application::soundConfigWindow() const
@@ -177,6 +202,8 @@ void Application::quitApplication()
     m_quitting = true;
 
     writeDefaultCountryFile();
+    if (m_stripMonitor)
+        m_stripMonitor->shutdown();
     waitPumpingEvents(kShutdownWaitMs);
     unloadWindows();
     m_endProgram(0);
@@ -213,4 +240,6 @@ void Application::unloadWindows()
         m_soundConfig->hide();
         m_soundConfig->deleteLater();
     }
+    if (m_repeaterWindows)
+        m_repeaterWindows->deleteLater();
 }

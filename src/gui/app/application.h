@@ -16,6 +16,8 @@ class MixerControls;
 class ScreenSaverInhibitor;
 class SoundBank;
 class SoundConfigWindow;
+class StripMonitor;
+class RepeaterWindows;
 
 // The program's life cycle: start-up in its fixed order, then shutdown when
 // the main or frame window is closed or the process is asked to end.
@@ -45,6 +47,8 @@ public:
     MessageBoxWindow *messageBox();
     SoundConfigWindow *soundConfigWindow() const;
     SoundBank &soundBank();
+    StripMonitor *stripMonitor() const { return m_stripMonitor; }
+    RepeaterWindows *repeaterWindows() const;
     bool isQuitting() const { return m_quitting; }
 
 private:
@@ -56,6 +60,7 @@ private:
     MainWindow *loadMainWindow();
     void writeDefaultCountryFile();
     void waitPumpingEvents(int milliseconds);
+    void showSoundConfiguration();
     void unloadWindows();
 
     PlatformServices m_services;
@@ -69,5 +74,7 @@ private:
     QPointer<MainWindow> m_mainWindow;
     QPointer<MessageBoxWindow> m_messageBox;
     QPointer<SoundConfigWindow> m_soundConfig;
+    StripMonitor *m_stripMonitor = nullptr;
+    QPointer<RepeaterWindows> m_repeaterWindows;
     bool m_quitting = false;
 };

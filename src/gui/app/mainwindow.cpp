@@ -4,6 +4,7 @@
 #include "core/app/apptitle.h"
 #include "core/app/defaultcountry.h"
 #include "core/app/settingsfiles.h"
+#include "gui/strips/stripgridview.h"
 #include "screen.h"
 
 #include <QCheckBox>
@@ -36,7 +37,8 @@ Qt::CheckState checkStateOf(int fileValue)
 
 } // namespace
 
-MainWindow::MainWindow(AppContext &context, QWidget *parent) : QWidget(parent), m_context(context)
+MainWindow::MainWindow(AppContext &context, StripMonitor &monitor, QWidget *parent)
+    : QWidget(parent), m_context(context)
 {
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -54,6 +56,8 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent) : QWidget(parent), 
     m_chkUseDC->setObjectName(u"chkUseDC"_s);
     placeInTwips(m_chkUseDC, m_context.metrics, 12240, 6000, 735, 315);
     connect(m_chkUseDC, &QCheckBox::stateChanged, this, &MainWindow::chkUseDcClick);
+
+    m_stripGrid = new StripGridView(monitor, this, m_context.metrics);
 }
 
 void MainWindow::formLoad()
@@ -61,6 +65,8 @@ void MainWindow::formLoad()
     resize(m_context.metrics.toPixelsX(kWidthTwips), m_context.metrics.toPixelsY(kHeightTwips));
     setWindowTitle(QString::fromUtf16(kProgramTitle));
     readDefaultCountryFile();
+    m_stripGrid->setCurrentTab(1);
+    m_stripGrid->showSelectedPage();
 }
 
 QByteArray MainWindow::defaultCountryFileBytes() const

@@ -4,6 +4,8 @@
 
 struct AppContext;
 class QCheckBox;
+class StripGridView;
+class StripMonitor;
 class QLineEdit;
 
 // The main window: strip grid, database, competitor editor and picture
@@ -17,13 +19,14 @@ public:
     static constexpr int kWidthTwips = 15435;
     static constexpr int kHeightTwips = 10915;
 
-    explicit MainWindow(AppContext &context, QWidget *parent = nullptr);
+    MainWindow(AppContext &context, StripMonitor &monitor, QWidget *parent = nullptr);
 
     // The window's own set-up, run once when it is first used.
     void formLoad();
 
     QLineEdit *txtDefaultCountry() const { return m_txtDefaultCountry; }
     QCheckBox *chkUseDC() const { return m_chkUseDC; }
+    StripGridView *stripGrid() const { return m_stripGrid; }
 
     // "defaults.kub" as the window's controls hold it now.
     QByteArray defaultCountryFileBytes() const;
@@ -40,4 +43,5 @@ private:
     AppContext &m_context;
     QLineEdit *m_txtDefaultCountry = nullptr;
     QCheckBox *m_chkUseDC = nullptr;
+    StripGridView *m_stripGrid = nullptr;
 };

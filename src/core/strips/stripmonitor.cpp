@@ -1,0 +1,449 @@
+#include "stripmonitor.h"
+
+#include "core/sound/soundbank.h"
+#include "repeaterstate.h"
+#include "statusdatagram.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QSignalBlocker>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+using namespace Qt::StringLiterals;
+
+const QByteArray StripMonitor::kDataRequest = QByteArray::fromHex("ff00");
+
+namespace {
+
+bool isConnectingOrConnected(const QTcpSocket *socket)
+{
+    const auto state = socket->state();
+    return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState ||
+           state == QAbstractSocket::ConnectedState;
+}
+
+} // namespace
+
+StripMonitor::StripMonitor(const QStringList &customStripNames, QObject *parent)
+    : QObject(parent), m_customStripNames(customStripNames), m_clock([] { return QTime::currentTime(); })
+{
+    for (int slot = 1; slot <= kStripSlotCount; ++slot) {
+        Slot &s = slotAt(slot);
+        s.view.caption = designCaption(slot);
+        s.status = new QUdpSocket(this);
+        connect(s.status, &QUdpSocket::readyRead, this, [this, slot] { statusDatagrams(slot); });
+        connect(s.status, &QUdpSocket::errorOccurred, this, [this, slot] { statusSocketError(slot); });
+        s.data = new QTcpSocket(this);
+        connect(s.data, &QTcpSocket::connected, this, [this, slot] { dataConnected(slot); });
+        connect(s.data, &QTcpSocket::readyRead, this, [this, slot] { dataArrived(slot); });
+        connect(s.data, &QTcpSocket::disconnected, this, [this, slot] { dropWithCalls(slot); });
+        connect(s.data, &QTcpSocket::errorOccurred, this, [this, slot] { dropWithCalls(slot); });
+        s.watchdog.setInterval(kWatchdogMs);
+        connect(&s.watchdog, &QTimer::timeout, this, [this, slot] { watchdogTick(slot); });
+    }
+    m_callFlasher.setInterval(kCallFlasherMs);
+    connect(&m_callFlasher, &QTimer::timeout, this, &StripMonitor::callFlasherTick);
+    m_callFlasher.start();
+    m_callLog = u"Tech Call and Med Call Log:\r\n"_s;
+}
+
+StripMonitor::~StripMonitor() = default;
+
+void StripMonitor::bindStartupSlots()
+{
+    for (int slot = 1; slot <= kStartupBoundSlots; ++slot)
+        bindSlot(slot, designStripNumber(slot));
+}
+
+void StripMonitor::shutdown()
+{
+    for (int slot = 1; slot <= kStripSlotCount; ++slot)
+        closeSockets(slot);
+}
+
+QString StripMonitor::stripDisplayName(int slot) const
+{
+    QString choice;
+    if (slot >= kFirstSelectSlot) {
+        if (const std::optional<int> chosen =
+                m_selectChoices[static_cast<std::size_t>(slot - kFirstSelectSlot)])
+            choice = QString::number(*chosen);
+    }
+    return ::stripDisplayName(slot, slotAt(slot).dataPort, choice, m_customStripNames);
+}
+
+int StripMonitor::boundStripNumber(int slot) const
+{
+    const int port = slotAt(slot).dataPort;
+    return port ? stripNumberFromDataPort(port) : 0;
+}
+
+bool StripMonitor::isListening(int slot) const
+{
+    return slotAt(slot).status->state() == QAbstractSocket::BoundState;
+}
+
+bool StripMonitor::isDataConnected(int slot) const
+{
+    return slotAt(slot).data->state() == QAbstractSocket::ConnectedState;
+}
+
+bool StripMonitor::isWatchdogRunning(int slot) const
+{
+    return slotAt(slot).watchdog.isActive();
+}
+
+RepeaterState *StripMonitor::repeater(int slot) const
+{
+    return slotAt(slot).repeater.get();
+}
+
+bool StripMonitor::isRepeaterVisible(int slot) const
+{
+    return slotAt(slot).repeaterVisible;
+}
+
+void StripMonitor::repeaterClosedByUser(int slot)
+{
+    slotAt(slot).repeaterVisible = false;
+}
+
+void StripMonitor::setCellView(int slot, const StripCellView &view)
+{
+    slotAt(slot).view = view;
+    Q_EMIT cellChanged(slot);
+}
+
+void StripMonitor::setCaption(int slot, const QString &caption)
+{
+    Slot &s = slotAt(slot);
+    if (s.view.caption == caption)
+        return;
+    s.view.caption = caption;
+    Q_EMIT cellChanged(slot);
+}
+
+void StripMonitor::closeSockets(int slot)
+{
+    Slot &s = slotAt(slot);
+    // Closing from the program is not the strip closing its end: no drop
+    // follows here; the watchdog finds the closed connection later.
+    const QSignalBlocker statusBlocker(s.status);
+    const QSignalBlocker dataBlocker(s.data);
+    s.status->abort();
+    s.data->abort();
+}
+
+void StripMonitor::bindSlot(int slot, int stripNumber)
+{
+    Slot &s = slotAt(slot);
+    s.dataPort = stripDataPort(stripNumber);
+    // Exclusive, so a second monitor on this PC cannot silently share the strip's datagrams.
+    s.status->bind(QHostAddress::AnyIPv4, static_cast<quint16>(stripStatusPort(stripNumber)),
+                   QAbstractSocket::DontShareAddress);
+}
+
+void StripMonitor::applyScheme(NumberingScheme scheme)
+{
+    m_scheme = scheme;
+    for (int slot = 1; slot <= kSchemeSlotCount; ++slot) {
+        closeSockets(slot);
+        setCaption(slot, schemeCaption(slot, scheme));
+        bindSlot(slot, schemeStripNumber(slot, scheme));
+    }
+}
+
+void StripMonitor::optStripNumbersClick()
+{
+    applyScheme(NumberingScheme::StripNumbers);
+    fillStripSelectLists();
+}
+
+void StripMonitor::optUsePodsClick()
+{
+    applyScheme(NumberingScheme::Pods);
+    fillStripSelectLists();
+}
+
+void StripMonitor::fillStripSelectLists()
+{
+    for (int list = 0; list < kSelectListCount; ++list) {
+        m_selectChoices[static_cast<std::size_t>(list)].reset();
+        closeSockets(kFirstSelectSlot + list);
+    }
+    m_selectItems = selectListNumbers(m_scheme);
+    Q_EMIT selectListsChanged();
+}
+
+void StripMonitor::cboStripSelectClick(int list, int stripNumber)
+{
+    for (int other = 0; other < kSelectListCount; ++other) {
+        if (other != list && m_selectChoices[static_cast<std::size_t>(other)] == stripNumber) {
+            m_selectChoices[static_cast<std::size_t>(list)].reset();
+            Q_EMIT selectListsChanged();
+            return;
+        }
+    }
+    m_selectChoices[static_cast<std::size_t>(list)] = stripNumber;
+    const int slot = kFirstSelectSlot + list;
+    closeSockets(slot);
+    bindSlot(slot, stripNumber);
+    Q_EMIT selectListsChanged();
+}
+
+void StripMonitor::statusDatagrams(int slot)
+{
+    QUdpSocket *socket = slotAt(slot).status;
+    while (socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket->receiveDatagram();
+        handleStatusText(slot, QString::fromLatin1(datagram.data()), datagram.senderAddress().toString());
+    }
+}
+
+void StripMonitor::handleStatusText(int slot, const QString &text, const QString &sender)
+{
+    Slot &s = slotAt(slot);
+    StripInfo &info = m_tables.info[static_cast<std::size_t>(slot)];
+    if (s.repeater)
+        s.repeater->setStripCaption(stripDisplayName(slot));
+
+    if (statusdatagram::isUsableAddress(text)) {
+        for (int other = 1; other <= kStripSlotCount; ++other) {
+            if (other != slot && m_tables.info[static_cast<std::size_t>(other)].address == text) {
+                setCaption(slot, u"I"_s);
+                return;
+            }
+        }
+        if (s.view.caption == u"I")
+            setCaption(slot, stripDisplayName(slot));
+
+        if (!info.isRegistered()) {
+            info.address = text;
+            s.view.enabled = true;
+            Q_EMIT cellChanged(slot);
+            if (s.data->state() != QAbstractSocket::ConnectedState)
+                connectStripSocket(slot, text);
+        } else if (info.address != text) {
+            setCaption(slot, u"S"_s);
+            return;
+        } else {
+            setCaption(slot, stripDisplayName(slot));
+        }
+    }
+
+    // Paths and calls count only from the strip PC registered on this slot,
+    // so no other host on the LAN can raise or cancel a call.
+    const bool fromRegisteredStrip = info.isRegistered() && sender == info.address;
+    if (fromRegisteredStrip) {
+        if (const std::optional<QString> path = statusdatagram::dataPath(text))
+            info.dataFolderPath = *path;
+        if (const std::optional<QString> call = statusdatagram::callText(text))
+            handleCall(slot, *call);
+    }
+
+    if (!s.repeater)
+        createRepeater(slot);
+}
+
+void StripMonitor::createRepeater(int slot)
+{
+    Slot &s = slotAt(slot);
+    s.repeater = std::make_unique<RepeaterState>();
+    s.repeater->setStripCaption(stripDisplayName(slot));
+    s.repeaterVisible = false;
+    s.repeater->hideRepeaterNames();
+    Q_EMIT repeaterCreated(slot);
+}
+
+void StripMonitor::handleCall(int slot, const QString &call)
+{
+    Slot &s = slotAt(slot);
+    bool &med = m_tables.medCall[static_cast<std::size_t>(slot)];
+    bool &tech = m_tables.techCall[static_cast<std::size_t>(slot)];
+    if (!med && call.contains(statusdatagram::kMedCall)) {
+        med = true;
+        addLogLine(call);
+        s.view.medMarkerVisible = true;
+    } else if (med && call.contains(statusdatagram::kCancelMed)) {
+        med = false;
+        addLogLine(call);
+        s.view.medMarkerVisible = false;
+    }
+    if (!tech && call.contains(statusdatagram::kTechCall)) {
+        tech = true;
+        addLogLine(call);
+        s.view.techMarkerVisible = true;
+    } else if (tech && call.contains(statusdatagram::kCancelTech)) {
+        tech = false;
+        addLogLine(call);
+        s.view.techMarkerVisible = false;
+    }
+    Q_EMIT cellChanged(slot);
+}
+
+void StripMonitor::addLogLine(const QString &call)
+{
+    m_callLog += call + u' ' + m_clock().toString(u"HH:mm:ss"_s) + u"\r\n"_s;
+    Q_EMIT callLogChanged();
+}
+
+void StripMonitor::statusSocketError(int slot)
+{
+    // The socket stays closed until the slot is bound again.
+    const QSignalBlocker blocker(slotAt(slot).status);
+    slotAt(slot).status->abort();
+    QCoreApplication::processEvents();
+}
+
+void StripMonitor::callFlasherTick()
+{
+    bool anyTech = false;
+    bool anyMed = false;
+    for (int slot = 1; slot <= kStripSlotCount; ++slot) {
+        Slot &s = slotAt(slot);
+        bool changed = false;
+        if (m_tables.techCall[static_cast<std::size_t>(slot)]) {
+            s.view.techMarkerVisible = !s.view.techMarkerVisible;
+            anyTech = changed = true;
+        }
+        if (m_tables.medCall[static_cast<std::size_t>(slot)]) {
+            s.view.medMarkerVisible = !s.view.medMarkerVisible;
+            anyMed = changed = true;
+        }
+        if (changed)
+            Q_EMIT cellChanged(slot);
+    }
+
+    const auto flash = [this](bool anyCall, bool &legendVisible) {
+        if (!anyCall) {
+            legendVisible = true;
+            return;
+        }
+        legendVisible = !legendVisible;
+        if (legendVisible && m_soundBank)
+            m_soundBank->playSound(kCallSoundType);
+    };
+    flash(anyTech, m_legendTechVisible);
+    flash(anyMed, m_legendMedVisible);
+    Q_EMIT legendChanged();
+}
+
+QString StripMonitor::ipTableText() const
+{
+    QString text;
+    for (int slot = 1; slot <= kStripSlotCount; ++slot) {
+        const StripInfo &info = m_tables.info[static_cast<std::size_t>(slot)];
+        text += u"\r\nStrip # "_s + slotAt(slot).view.caption + u" IP = "_s;
+        if (info.isRegistered())
+            text += info.address + u"\r\n\tData Location = "_s + info.hostPrefix + info.dataFolderPath +
+                    u"\r\n"_s;
+        else
+            text += u"Not Present"_s;
+    }
+    return text;
+}
+
+void StripMonitor::connectStripSocket(int slot, const QString &address)
+{
+    Slot &s = slotAt(slot);
+    if (isConnectingOrConnected(s.data))
+        return;
+    {
+        const QSignalBlocker blocker(s.data);
+        s.data->abort();
+    }
+    s.data->connectToHost(QHostAddress(address), static_cast<quint16>(s.dataPort));
+}
+
+void StripMonitor::dataConnected(int slot)
+{
+    Slot &s = slotAt(slot);
+    s.data->write(kDataRequest);
+    s.watchdog.start();
+}
+
+void StripMonitor::dataArrived(int slot)
+{
+    Slot &s = slotAt(slot);
+    s.watchdog.stop();
+    s.watchdog.setInterval(kWatchdogMs);
+    s.watchdog.start();
+    const QByteArray bytes = s.data->readAll();
+    if (m_streamHandler)
+        m_streamHandler(slot, bytes);
+}
+
+void StripMonitor::dropWithCalls(int slot)
+{
+    Slot &s = slotAt(slot);
+    if (s.repeater)
+        s.repeater->resetRepeater();
+    dropSlot(slot);
+    m_tables.medCall[static_cast<std::size_t>(slot)] = false;
+    m_tables.techCall[static_cast<std::size_t>(slot)] = false;
+    s.view.medMarkerVisible = false;
+    s.view.techMarkerVisible = false;
+    Q_EMIT cellChanged(slot);
+}
+
+void StripMonitor::dropSlot(int slot)
+{
+    Slot &s = slotAt(slot);
+    StripInfo &info = m_tables.info[static_cast<std::size_t>(slot)];
+    info = StripInfo{};
+    s.view.caption = stripDisplayName(slot);
+    s.view.enabled = false;
+    s.view.boutsVisible = false;
+    s.view.backColour = QColor();
+    s.view.foreColour = QColor();
+    if (s.repeater) {
+        // Closing the window: it comes back hidden, with its design contents.
+        setRepeaterVisible(slot, false);
+        s.repeater->resetToDesign();
+        s.repeater->setStripCaption(s.view.caption);
+    }
+    s.watchdog.stop();
+    s.watchdog.setInterval(kWatchdogMs);
+    Q_EMIT cellChanged(slot);
+}
+
+void StripMonitor::watchdogTick(int slot)
+{
+    Slot &s = slotAt(slot);
+    if (!m_tables.info[static_cast<std::size_t>(slot)].isRegistered() || isConnectingOrConnected(s.data))
+        return;
+    {
+        const QSignalBlocker blocker(s.data);
+        s.data->abort();
+    }
+    dropSlot(slot);
+}
+
+void StripMonitor::setRepeaterVisible(int slot, bool visible)
+{
+    Slot &s = slotAt(slot);
+    if (s.repeaterVisible == visible)
+        return;
+    s.repeaterVisible = visible;
+    Q_EMIT repeaterVisibilityChanged(slot, visible);
+}
+
+void StripMonitor::lblStripClick(int slot)
+{
+    if (m_suppressStripClick != 0) {
+        m_suppressStripClick = 0;
+        return;
+    }
+    Slot &s = slotAt(slot);
+    if (!s.repeater)
+        return;
+    if (s.repeaterVisible) {
+        setRepeaterVisible(slot, false);
+        return;
+    }
+    setRepeaterVisible(slot, true);
+    if (s.data->state() == QAbstractSocket::ConnectedState)
+        s.data->write(kDataRequest);
+}

@@ -1,0 +1,337 @@
+#include "stripgridview.h"
+
+#include "core/app/colours.h"
+#include "core/strips/stripmonitor.h"
+#include "gui/app/screen.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kPageLeft = 9705;
+constexpr int kPageTop = 840;
+constexpr int kSlotsPerPage = 16;
+
+QFont font(const QString &family, double points, bool bold)
+{
+    QFont f(family);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+QString markerStyle(quint32 fill, quint32 border)
+{
+    return u"background-color: %1; border: 1px solid %2;"_s.arg(colourFromBgr(fill).name(),
+                                                                colourFromBgr(border).name());
+}
+
+QLabel *marker(QWidget *parent, const ScreenMetrics &metrics, int left, int top, int size, quint32 fill,
+               quint32 border)
+{
+    auto *label = new QLabel(parent);
+    label->setStyleSheet(markerStyle(fill, border));
+    placeInTwips(label, metrics, left, top, size, size);
+    return label;
+}
+
+} // namespace
+
+void StripLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (rect().contains(event->position().toPoint()))
+        Q_EMIT clicked(event->button());
+    QLabel::mouseReleaseEvent(event);
+}
+
+StripGridView::StripGridView(StripMonitor &monitor, QWidget *mainWindow, const ScreenMetrics &metrics)
+    : QObject(mainWindow), m_monitor(monitor), m_metrics(metrics)
+{
+    auto *scheme = new QFrame(mainWindow);
+    placeInTwips(scheme, m_metrics, 9660, 0, 5475, 495);
+    m_optStripNumbers = new QRadioButton(u"Use Strip Numbers"_s, scheme);
+    placeInTwips(m_optStripNumbers, m_metrics, 120, 120, 2400, 285);
+    m_optStripNumbers->setChecked(true);
+    m_optUsePods = new QRadioButton(u"Number as Pods"_s, scheme);
+    placeInTwips(m_optUsePods, m_metrics, 2880, 120, 2400, 285);
+    connect(m_optStripNumbers, &QRadioButton::clicked, &m_monitor, &StripMonitor::optStripNumbersClick);
+    connect(m_optUsePods, &QRadioButton::clicked, &m_monitor, &StripMonitor::optUsePodsClick);
+
+    m_tabStrip = new QTabBar(mainWindow);
+    for (const char16_t *tab : {u"# 1-16", u"# 17-32", u"# 33-48", u"# 49-64", u"Names"})
+        m_tabStrip->addTab(QString::fromUtf16(tab));
+    m_tabStrip->setExpanding(true);
+    placeInTwips(m_tabStrip, m_metrics, 9660, 450, 5475, 360);
+    connect(m_tabStrip, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0)
+            tabStripClick(index + 1);
+    });
+
+    buildPages(mainWindow);
+    buildLegend(mainWindow);
+    buildPanels(mainWindow);
+
+    connect(&m_monitor, &StripMonitor::cellChanged, this, &StripGridView::refreshCell);
+    connect(&m_monitor, &StripMonitor::legendChanged, this, &StripGridView::refreshLegend);
+    connect(&m_monitor, &StripMonitor::selectListsChanged, this, &StripGridView::refreshSelectLists);
+    connect(&m_monitor, &StripMonitor::callLogChanged, this,
+            [this] { m_txtCallLog->setPlainText(m_monitor.callLog()); });
+    for (int slot = 1; slot <= kStripSlotCount; ++slot)
+        refreshCell(slot);
+    refreshSelectLists();
+    refreshLegend();
+    showSelectedPage();
+}
+
+void StripGridView::buildPages(QWidget *mainWindow)
+{
+    for (int page = 0; page < 5; ++page) {
+        auto *frame = new QFrame(mainWindow);
+        placeInTwips(frame, m_metrics, kPageLeft, kPageTop, 5190, 3585);
+        frame->hide();
+        m_pages[static_cast<std::size_t>(page)] = frame;
+    }
+    for (int slot = 1; slot <= kStripSlotCount; ++slot) {
+        const int index = (slot - 1) % kSlotsPerPage;
+        const int left = 105 + 1260 * (index % 4);
+        const int top = 210 + 840 * (index / 4);
+        QFrame *page = m_pages[static_cast<std::size_t>((slot - 1) / kSlotsPerPage)];
+        Cell &cell = m_cells[static_cast<std::size_t>(slot)];
+
+        cell.caption = new StripLabel(page);
+        const double points = slot <= kSchemeSlotCount ? 32.25 : slot < kFirstSelectSlot ? 14.25 : 12.0;
+        cell.caption->setFont(font(u"Courier New"_s, points, true));
+        cell.caption->setAlignment(Qt::AlignCenter);
+        cell.caption->setAutoFillBackground(true);
+        cell.caption->setFrameShape(QFrame::Panel);
+        placeInTwips(cell.caption, m_metrics, left, top, 1215, 795);
+        connect(cell.caption, &StripLabel::clicked, this, [this, slot](Qt::MouseButton button) {
+            if (button == Qt::LeftButton)
+                m_monitor.lblStripClick(slot);
+        });
+
+        cell.bouts = new QLabel(u"Bouts to go:"_s, page);
+        cell.bouts->setFont(font(u"Arial"_s, 8.25, false));
+        placeInTwips(cell.bouts, m_metrics, left + 15, top + 570, 900, 225);
+        cell.toGo = new QLabel(page);
+        cell.toGo->setFont(font(u"Arial"_s, 8.25, false));
+        placeInTwips(cell.toGo, m_metrics, left + 945, top + 570, 255, 225);
+        cell.tech = marker(page, m_metrics, left + 15, top + 30, 135, 0x0000FFFF, 0x000080FF);
+        cell.med = marker(page, m_metrics, left + 1065, top + 30, 135, 0x00FF0000, 0x00FFFF00);
+    }
+
+    static constexpr std::array<int, 4> kListLefts = {240, 1440, 2760, 3960};
+    QFrame *names = m_pages[4];
+    for (int list = 0; list < kSelectListCount; ++list) {
+        auto *combo = new QComboBox(names);
+        placeInTwips(combo, m_metrics, kListLefts[static_cast<std::size_t>(list % 4)], list < 4 ? 2130 : 2970,
+                     975, 360);
+        connect(combo, &QComboBox::activated, this, [this, list] { selectListActivated(list); });
+        m_selectLists[static_cast<std::size_t>(list)] = combo;
+    }
+}
+
+void StripGridView::buildLegend(QWidget *mainWindow)
+{
+    m_legend = new QFrame(mainWindow);
+    m_legend->setFrameShape(QFrame::Box);
+    placeInTwips(m_legend, m_metrics, 9765, 4545, 5190, 1275);
+
+    auto addText = [this](const QString &text, int left, int top, int width) {
+        auto *label = new QLabel(text, m_legend);
+        label->setFont(font(u"Arial"_s, 8.25, false));
+        placeInTwips(label, m_metrics, left, top, width, 225);
+        return label;
+    };
+    addText(u"Color codes:"_s, 60, 30, 1200);
+    struct Entry
+    {
+        const char16_t *caption;
+        quint32 fill;
+    };
+    static constexpr std::array<Entry, 8> kColours = {{{u"Pools", 0x00FF8080},
+                                                       {u"DEs", 0x00FF80FF},
+                                                       {u"Team", 0x0080FF80},
+                                                       {u"DS Avail", 0x00FFFFFF},
+                                                       {u"DS n/a", 0x00D0D0D0},
+                                                       {u"Foil", 0x00C00000},
+                                                       {u"Epee", 0x00C000C0},
+                                                       {u"Saber", 0x00008000}}};
+    for (std::size_t i = 0; i < kColours.size(); ++i) {
+        const int left = 60 + 1020 * int(i % 5);
+        const int top = 300 + 270 * int(i / 5);
+        marker(m_legend, m_metrics, left, top + 45, 120, kColours[i].fill, 0x00000000);
+        addText(QString::fromUtf16(kColours[i].caption), left + 180, top, 840);
+    }
+    m_legendTech = marker(m_legend, m_metrics, 3120, 570 + 45, 135, 0x0000FFFF, 0x000080FF);
+    addText(u"Call Tech"_s, 3300, 570, 840);
+    m_legendMed = marker(m_legend, m_metrics, 4140, 570 + 45, 135, 0x00FF0000, 0x00FFFF00);
+    addText(u"Call Medical"_s, 4320, 570, 840);
+
+    addText(u"Error codes:"_s, 60, 870, 1200);
+    auto *code = new QLabel(u"S"_s, m_legend);
+    code->setFont(font(u"Courier New"_s, 9.75, true));
+    code->setStyleSheet(u"color: %1;"_s.arg(colourFromBgr(0x000000FF).name()));
+    placeInTwips(code, m_metrics, 1300, 860, 200, 255);
+    addText(u"Duplicate Strip Numbers"_s, 1560, 870, 2400);
+}
+
+void StripGridView::buildPanels(QWidget *mainWindow)
+{
+    auto makePanel = [&](const QString &text) {
+        auto *panel = new QPlainTextEdit(text, mainWindow);
+        panel->setReadOnly(true);
+        panel->setFont(font(u"Courier New"_s, 9.0, false));
+        placeInTwips(panel, m_metrics, 9660, 450, 5475, 5475);
+        panel->hide();
+        return panel;
+    };
+    m_txtCallLog = makePanel(m_monitor.callLog());
+    m_txtIpData = makePanel(QString());
+
+    m_cmdShowIpTable = new QPushButton(u"Show IP Data"_s, mainWindow);
+    placeInTwips(m_cmdShowIpTable, m_metrics, 13860, 6120, 1215, 360);
+    connect(m_cmdShowIpTable, &QPushButton::clicked, this, &StripGridView::cmdShowIpTableClick);
+    m_cmdShowCallLog = new QPushButton(u"Show Call Log"_s, mainWindow);
+    placeInTwips(m_cmdShowCallLog, m_metrics, 13860, 6480, 1215, 360);
+    connect(m_cmdShowCallLog, &QPushButton::clicked, this, &StripGridView::cmdShowCallLogClick);
+}
+
+void StripGridView::refreshCell(int slot)
+{
+    const StripCellView &view = m_monitor.cell(slot);
+    Cell &cell = m_cells[static_cast<std::size_t>(slot)];
+    cell.caption->setText(view.caption);
+    cell.caption->setEnabled(view.enabled);
+    QPalette palette = cell.caption->palette();
+    const QPalette system = cell.caption->parentWidget()->palette();
+    palette.setColor(QPalette::Window,
+                     view.backColour.isValid() ? view.backColour : system.color(QPalette::Button));
+    const QColor fore = view.foreColour.isValid() ? view.foreColour : system.color(QPalette::ButtonText);
+    palette.setColor(QPalette::Active, QPalette::WindowText, fore);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, fore);
+    cell.caption->setPalette(palette);
+    for (QLabel *label : {cell.bouts, cell.toGo}) {
+        label->setAutoFillBackground(true);
+        QPalette p = label->palette();
+        p.setColor(QPalette::Window, palette.color(QPalette::Window));
+        label->setPalette(p);
+        label->setVisible(view.boutsVisible);
+    }
+    cell.toGo->setText(view.boutsToGo);
+    cell.tech->setVisible(view.techMarkerVisible);
+    cell.med->setVisible(view.medMarkerVisible);
+}
+
+void StripGridView::refreshLegend()
+{
+    m_legendTech->setVisible(m_monitor.legendTechMarkerVisible());
+    m_legendMed->setVisible(m_monitor.legendMedMarkerVisible());
+}
+
+void StripGridView::refreshSelectLists()
+{
+    m_fillingSelectLists = true;
+    QStringList items;
+    for (const int number : m_monitor.selectListItems())
+        items.append(QString::number(number));
+    for (int list = 0; list < kSelectListCount; ++list) {
+        QComboBox *combo = m_selectLists[static_cast<std::size_t>(list)];
+        if (combo->count() != items.size() || (combo->count() && combo->itemText(0) != items.first())) {
+            combo->clear();
+            combo->addItems(items);
+        }
+        const std::optional<int> choice = m_monitor.selectChoice(list);
+        combo->setCurrentIndex(choice ? combo->findText(QString::number(*choice)) : -1);
+    }
+    m_fillingSelectLists = false;
+}
+
+void StripGridView::selectListActivated(int list)
+{
+    if (m_fillingSelectLists)
+        return;
+    bool ok = false;
+    const int number = m_selectLists[static_cast<std::size_t>(list)]->currentText().toInt(&ok);
+    if (ok)
+        m_monitor.cboStripSelectClick(list, number);
+}
+
+void StripGridView::tabStripClick(int tab)
+{
+    if (tab == m_currentTab)
+        return;
+    for (QFrame *page : m_pages)
+        page->hide();
+    m_pages[static_cast<std::size_t>(tab - 1)]->show();
+    m_currentTab = tab;
+}
+
+void StripGridView::showSelectedPage()
+{
+    for (QFrame *page : m_pages)
+        page->hide();
+    m_pages[static_cast<std::size_t>(m_tabStrip->currentIndex())]->show();
+}
+
+int StripGridView::visiblePage() const
+{
+    for (std::size_t page = 0; page < m_pages.size(); ++page) {
+        if (m_pages[page]->isVisibleTo(m_pages[page]->parentWidget()))
+            return int(page);
+    }
+    return -1;
+}
+
+void StripGridView::cmdShowCallLogClick()
+{
+    if (m_txtCallLog->isHidden()) {
+        m_txtIpData->clear();
+        m_tabStrip->hide();
+        m_txtCallLog->show();
+        m_txtCallLog->raise();
+        m_cmdShowCallLog->setText(u"Hide Call Log"_s);
+        m_cmdShowIpTable->setText(u"Show IP Data"_s);
+        m_cmdShowIpTable->hide();
+    } else {
+        m_txtCallLog->hide();
+        m_txtCallLog->lower();
+        m_txtIpData->hide();
+        m_txtIpData->lower();
+        m_tabStrip->show();
+        m_cmdShowIpTable->setText(u"Show IP Data"_s);
+        m_cmdShowCallLog->setText(u"Show Call Log"_s);
+        m_cmdShowIpTable->show();
+    }
+}
+
+void StripGridView::cmdShowIpTableClick()
+{
+    if (m_txtIpData->isHidden()) {
+        m_txtIpData->setPlainText(m_monitor.ipTableText());
+        m_tabStrip->hide();
+        m_txtIpData->show();
+        m_txtIpData->raise();
+        m_cmdShowIpTable->setText(u"Hide IP Data"_s);
+        m_cmdShowCallLog->setText(u"Show Call Log"_s);
+        m_cmdShowCallLog->hide();
+    } else {
+        m_txtIpData->hide();
+        m_txtIpData->lower();
+        m_txtCallLog->hide();
+        m_txtCallLog->lower();
+        m_tabStrip->show();
+        m_cmdShowIpTable->setText(u"Show IP Data"_s);
+        m_cmdShowCallLog->setText(u"Show Call Log"_s);
+        m_cmdShowCallLog->show();
+    }
+}

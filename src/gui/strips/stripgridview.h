@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/app/screenmetrics.h"
+#include "core/strips/stripnumbering.h"
+
+#include <QLabel>
+#include <QObject>
+
+#include <array>
+
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+class StripMonitor;
+
+// A strip caption that reports which mouse button clicked it.
+class StripLabel final : public QLabel
+{
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+
+Q_SIGNALS:
+    void clicked(Qt::MouseButton button);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// The strip grid on the main window: the numbering scheme, the tab strip
+// with its five pages of slot cells, the legend, the select lists, and the
+// call log and address table panels. It shows what the monitor holds and
+// hands clicks to it.
+class StripGridView final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StripGridView)
+
+public:
+    // Builds the controls on the main window, at their design places.
+    StripGridView(StripMonitor &monitor, QWidget *mainWindow, const ScreenMetrics &metrics);
+
+    // The last selected tab of the strip and competitor tab strips; 1 at load.
+    int currentTab() const { return m_currentTab; }
+    void setCurrentTab(int tab) { m_currentTab = tab; }
+    // The tab strip's click: switches pages when the tab differs from the current one.
+    void tabStripClick(int tab);
+    // Hides all pages and shows the selected tab's page.
+    void showSelectedPage();
+    int visiblePage() const;
+
+    StripLabel *stripLabel(int slot) const { return m_cells[static_cast<std::size_t>(slot)].caption; }
+    QLabel *techMarker(int slot) const { return m_cells[static_cast<std::size_t>(slot)].tech; }
+    QLabel *medMarker(int slot) const { return m_cells[static_cast<std::size_t>(slot)].med; }
+    QLabel *boutsLabel(int slot) const { return m_cells[static_cast<std::size_t>(slot)].bouts; }
+    QLabel *toGoLabel(int slot) const { return m_cells[static_cast<std::size_t>(slot)].toGo; }
+    QComboBox *selectList(int list) const { return m_selectLists[static_cast<std::size_t>(list)]; }
+    QTabBar *tabStrip() const { return m_tabStrip; }
+    QRadioButton *optStripNumbers() const { return m_optStripNumbers; }
+    QRadioButton *optUsePods() const { return m_optUsePods; }
+    QPushButton *cmdShowCallLog() const { return m_cmdShowCallLog; }
+    QPushButton *cmdShowIpTable() const { return m_cmdShowIpTable; }
+    QPlainTextEdit *txtCallLog() const { return m_txtCallLog; }
+    QPlainTextEdit *txtIpData() const { return m_txtIpData; }
+    QLabel *legendTechMarker() const { return m_legendTech; }
+    QLabel *legendMedMarker() const { return m_legendMed; }
+
+    void cmdShowCallLogClick();
+    void cmdShowIpTableClick();
+
+private:
+    struct Cell
+    {
+        StripLabel *caption = nullptr;
+        QLabel *bouts = nullptr;
+        QLabel *toGo = nullptr;
+        QLabel *tech = nullptr;
+        QLabel *med = nullptr;
+    };
+
+    void buildPages(QWidget *mainWindow);
+    void buildLegend(QWidget *mainWindow);
+    void buildPanels(QWidget *mainWindow);
+    void refreshCell(int slot);
+    void refreshLegend();
+    void refreshSelectLists();
+    void selectListActivated(int list);
+
+    StripMonitor &m_monitor;
+    const ScreenMetrics m_metrics;
+    std::array<Cell, kStripTableSize> m_cells{};
+    std::array<QFrame *, 5> m_pages{};
+    std::array<QComboBox *, kSelectListCount> m_selectLists{};
+    QTabBar *m_tabStrip = nullptr;
+    QRadioButton *m_optStripNumbers = nullptr;
+    QRadioButton *m_optUsePods = nullptr;
+    QFrame *m_legend = nullptr;
+    QLabel *m_legendTech = nullptr;
+    QLabel *m_legendMed = nullptr;
+    QPushButton *m_cmdShowCallLog = nullptr;
+    QPushButton *m_cmdShowIpTable = nullptr;
+    QPlainTextEdit *m_txtCallLog = nullptr;
+    QPlainTextEdit *m_txtIpData = nullptr;
+    int m_currentTab = 1;
+    bool m_fillingSelectLists = false;
+};

@@ -1,0 +1,295 @@
+// The strip monitor against simulated strip PCs on loopback: real status
+// datagrams, real data connections.
+#include "core/strips/repeaterstate.h"
+#include "core/strips/stripmonitor.h"
+#include "support/stripsimulator.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestStripMonitor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void announcementRegistersConnectsAndRequests();
+    void secondPcWithSameNumberShowsS();
+    void onePcOnTwoSlotsShowsI();
+    void callsOpenLogFlashAndCancel();
+    void callsFromOtherHostsAndBadAddressesAreIgnored();
+    void stripClosingDropsSlotWithCalls();
+    void watchdogDropsClosedSocketKeepingCalls();
+    void podsRebindAndWatchdogDropsOldRegistrations();
+    void selectListRefusesDuplicates();
+    void labelClickTogglesRepeaterAndRequestsData();
+    void ipTableListsEverySlot();
+
+private:
+    // Announces and waits until the monitor has connected and asked for data.
+    void register_(StripSimulator &strip, int slot);
+
+    std::unique_ptr<StripMonitor> m_monitor;
+};
+
+void TestStripMonitor::init()
+{
+    m_monitor = std::make_unique<StripMonitor>(QStringList{u"Finals Hall"_s});
+    m_monitor->callFlasher().stop(); // ticks are driven by the tests
+    m_monitor->setClock([] { return QTime(14, 5, 9); });
+    m_monitor->bindStartupSlots();
+    m_monitor->fillStripSelectLists();
+}
+
+void TestStripMonitor::cleanup()
+{
+    m_monitor.reset();
+}
+
+void TestStripMonitor::register_(StripSimulator &strip, int slot)
+{
+    QVERIFY(strip.listen());
+    QVERIFY(strip.announce());
+    QVERIFY(strip.waitForConnection(3000));
+    QVERIFY(strip.waitForBytes(2, 3000));
+    QTRY_VERIFY(m_monitor->isDataConnected(slot));
+}
+
+void TestStripMonitor::announcementRegistersConnectsAndRequests()
+{
+    QVERIFY(m_monitor->isListening(1));
+    QVERIFY(m_monitor->isListening(72));
+    QVERIFY(!m_monitor->isListening(73));
+    QVERIFY(!m_monitor->cell(3).enabled);
+
+    StripSimulator strip(3);
+    register_(strip, 3);
+    QCOMPARE(strip.received(), QByteArray::fromHex("ff00"));
+    QCOMPARE(m_monitor->tables().info[3].address, u"127.0.0.1"_s);
+    QVERIFY(m_monitor->cell(3).enabled);
+    QCOMPARE(m_monitor->cell(3).caption, u"3"_s);
+    QVERIFY(m_monitor->repeater(3));
+    QVERIFY(!m_monitor->isRepeaterVisible(3));
+    QVERIFY(m_monitor->isWatchdogRunning(3));
+
+    // Announcing again starts no second connection.
+    QVERIFY(strip.announce());
+    QTest::qWait(100);
+    QCOMPARE(strip.connectionCount(), 1);
+    QCOMPARE(strip.received(), QByteArray::fromHex("ff00"));
+}
+
+void TestStripMonitor::secondPcWithSameNumberShowsS()
+{
+    StripSimulator first(4);
+    register_(first, 4);
+    StripSimulator second(4, QHostAddress(u"127.0.0.2"_s));
+    QVERIFY(second.announce());
+    QTRY_COMPARE(m_monitor->cell(4).caption, u"S"_s);
+    QCOMPARE(m_monitor->tables().info[4].address, u"127.0.0.1"_s);
+    QVERIFY(m_monitor->isDataConnected(4));
+
+    QVERIFY(first.announce());
+    QTRY_COMPARE(m_monitor->cell(4).caption, u"4"_s);
+}
+
+void TestStripMonitor::onePcOnTwoSlotsShowsI()
+{
+    StripSimulator strip(6);
+    register_(strip, 6);
+    StripSimulator sameHost(7); // also 127.0.0.1
+    QVERIFY(sameHost.announce());
+    QTRY_COMPARE(m_monitor->cell(7).caption, u"I"_s);
+    QVERIFY(!m_monitor->tables().info[7].isRegistered());
+    QVERIFY(!m_monitor->repeater(7));
+
+    // Once the address is free again, the next announcement registers.
+    StripSimulator otherHost(7, QHostAddress(u"127.0.0.3"_s));
+    QVERIFY(otherHost.listen());
+    QVERIFY(otherHost.announce());
+    QTRY_COMPARE(m_monitor->cell(7).caption, u"7"_s);
+    QVERIFY(otherHost.waitForConnection(3000));
+}
+
+void TestStripMonitor::callsOpenLogFlashAndCancel()
+{
+    StripSimulator strip(9);
+    register_(strip, 9);
+    QVERIFY(strip.sendCall(u"Tech to Strip 9 and Med to Strip 9"_s));
+    QTRY_VERIFY(m_monitor->tables().medCall[9]);
+    QVERIFY(m_monitor->tables().techCall[9]);
+    QVERIFY(m_monitor->cell(9).medMarkerVisible);
+    QVERIFY(m_monitor->cell(9).techMarkerVisible);
+    const QString line = u"Tech to Strip 9 and Med to Strip 9 14:05:09\r\n"_s;
+    QCOMPARE(m_monitor->callLog(), u"Tech Call and Med Call Log:\r\n"_s + line + line);
+
+    // A repeated call writes nothing.
+    QVERIFY(strip.sendCall(u"Med to Strip 9"_s));
+    QTest::qWait(50);
+    QCOMPARE(m_monitor->callLog().count(u"\r\n"_s), 3);
+
+    // Markers flash; the legend markers flash too and turn steady again.
+    m_monitor->callFlasherTick();
+    QVERIFY(!m_monitor->cell(9).medMarkerVisible);
+    QVERIFY(!m_monitor->legendMedMarkerVisible());
+    m_monitor->callFlasherTick();
+    QVERIFY(m_monitor->cell(9).medMarkerVisible);
+    QVERIFY(m_monitor->legendMedMarkerVisible());
+
+    QVERIFY(strip.sendCall(u"Cancel Med"_s));
+    QTRY_VERIFY(!m_monitor->tables().medCall[9]);
+    QVERIFY(!m_monitor->cell(9).medMarkerVisible);
+    QVERIFY(m_monitor->callLog().endsWith(u"Cancel Med 14:05:09\r\n"_s));
+    QVERIFY(strip.sendCall(u"Cancel Tech"_s));
+    QTRY_VERIFY(!m_monitor->tables().techCall[9]);
+    m_monitor->callFlasherTick();
+    QVERIFY(m_monitor->legendMedMarkerVisible());
+    QVERIFY(m_monitor->legendTechMarkerVisible());
+}
+
+void TestStripMonitor::callsFromOtherHostsAndBadAddressesAreIgnored()
+{
+    StripSimulator strip(10);
+    register_(strip, 10);
+    StripSimulator intruder(10, QHostAddress(u"127.0.0.9"_s));
+    QVERIFY(intruder.sendCall(u"Med to Strip 10"_s));
+    QVERIFY(intruder.sendDataPath(u"evil\\path"_s));
+    QVERIFY(strip.sendDataPath(u"PelkoData\\"_s));
+    QTRY_COMPARE(m_monitor->tables().info[10].dataFolderPath, u"PelkoData\\"_s);
+    QVERIFY(!m_monitor->tables().medCall[10]);
+
+    // A text with three dots that is no address registers nothing.
+    StripSimulator odd(11);
+    QVERIFY(odd.announceAs(u"strip.eleven.local.lan"_s));
+    QTRY_VERIFY(m_monitor->repeater(11));
+    QVERIFY(!m_monitor->tables().info[11].isRegistered());
+    QVERIFY(!m_monitor->cell(11).enabled);
+}
+
+void TestStripMonitor::stripClosingDropsSlotWithCalls()
+{
+    StripSimulator strip(12);
+    register_(strip, 12);
+    QVERIFY(strip.sendCall(u"Med to Strip 12"_s));
+    QVERIFY(strip.sendDataPath(u"PelkoData\\"_s));
+    QTRY_VERIFY(m_monitor->tables().medCall[12]);
+    m_monitor->lblStripClick(12);
+    QVERIFY(m_monitor->isRepeaterVisible(12));
+
+    strip.closeConnection();
+    QTRY_VERIFY(!m_monitor->tables().info[12].isRegistered());
+    QVERIFY(m_monitor->tables().info[12].dataFolderPath.isEmpty());
+    QVERIFY(!m_monitor->cell(12).enabled);
+    QCOMPARE(m_monitor->cell(12).caption, u"12"_s);
+    QVERIFY(!m_monitor->tables().medCall[12]);
+    QVERIFY(!m_monitor->cell(12).medMarkerVisible);
+    QVERIFY(!m_monitor->isRepeaterVisible(12));
+    QVERIFY(!m_monitor->isWatchdogRunning(12));
+
+    // The next announcement registers and connects again.
+    QVERIFY(strip.announce());
+    QTRY_COMPARE(strip.connectionCount(), 2);
+}
+
+void TestStripMonitor::watchdogDropsClosedSocketKeepingCalls()
+{
+    StripSimulator strip(14);
+    register_(strip, 14);
+    QVERIFY(strip.sendCall(u"Tech to Strip 14"_s));
+    QTRY_VERIFY(m_monitor->tables().techCall[14]);
+
+    // While connected the watchdog changes nothing.
+    m_monitor->watchdogTick(14);
+    QVERIFY(m_monitor->tables().info[14].isRegistered());
+
+    // The program closes the socket itself (as a scheme change does): no drop yet.
+    m_monitor->fillStripSelectLists();
+    m_monitor->optStripNumbersClick();
+    QVERIFY(m_monitor->tables().info[14].isRegistered());
+    m_monitor->watchdogTick(14);
+    QVERIFY(!m_monitor->tables().info[14].isRegistered());
+    QVERIFY(m_monitor->tables().techCall[14]);
+    QVERIFY(m_monitor->cell(14).techMarkerVisible);
+}
+
+void TestStripMonitor::podsRebindAndWatchdogDropsOldRegistrations()
+{
+    StripSimulator strip(5);
+    register_(strip, 5);
+    QSignalSpy lists(m_monitor.get(), &StripMonitor::selectListsChanged);
+    m_monitor->optUsePodsClick();
+    QCOMPARE(m_monitor->cell(5).caption, u"B1"_s);
+    QCOMPARE(m_monitor->cell(64).caption, u"P4"_s);
+    QCOMPARE(m_monitor->boundStripNumber(5), 138);
+    QCOMPARE(m_monitor->selectListItems().size(), 40 + 504);
+    QCOMPARE(lists.count(), 1);
+
+    m_monitor->watchdogTick(5);
+    QVERIFY(!m_monitor->tables().info[5].isRegistered());
+    QCOMPARE(m_monitor->cell(5).caption, u"B1"_s);
+
+    // Slot 5 now answers on the ports of strip 138.
+    StripSimulator pod(138);
+    register_(pod, 5);
+    QCOMPARE(m_monitor->stripDisplayName(5), u"B1"_s);
+}
+
+void TestStripMonitor::selectListRefusesDuplicates()
+{
+    QVERIFY(!m_monitor->isListening(75));
+    m_monitor->cboStripSelectClick(5, 600);
+    QCOMPARE(m_monitor->selectChoice(5), std::optional<int>(600));
+    QVERIFY(m_monitor->isListening(78));
+    QCOMPARE(m_monitor->stripDisplayName(78), u"600"_s);
+
+    m_monitor->cboStripSelectClick(2, 600);
+    QCOMPARE(m_monitor->selectChoice(2), std::nullopt);
+    QVERIFY(!m_monitor->isListening(75));
+    QCOMPARE(m_monitor->stripDisplayName(75), u"Select"_s);
+
+    // The chosen select slot hears its strip.
+    StripSimulator strip(600);
+    register_(strip, 78);
+}
+
+void TestStripMonitor::labelClickTogglesRepeaterAndRequestsData()
+{
+    StripSimulator strip(16);
+    register_(strip, 16);
+    m_monitor->lblStripClick(16);
+    QVERIFY(m_monitor->isRepeaterVisible(16));
+    QVERIFY(strip.waitForBytes(4, 3000));
+    QCOMPARE(strip.received(), QByteArray::fromHex("ff00ff00"));
+
+    m_monitor->lblStripClick(16);
+    QVERIFY(!m_monitor->isRepeaterVisible(16));
+    QTest::qWait(100);
+    QCOMPARE(strip.received().size(), 4);
+
+    // After a right click the next left click does nothing.
+    m_monitor->setSuppressStripClick(1);
+    m_monitor->lblStripClick(16);
+    QVERIFY(!m_monitor->isRepeaterVisible(16));
+    QCOMPARE(m_monitor->suppressStripClick(), 0);
+    m_monitor->lblStripClick(16);
+    QVERIFY(m_monitor->isRepeaterVisible(16));
+}
+
+void TestStripMonitor::ipTableListsEverySlot()
+{
+    StripSimulator strip(8);
+    register_(strip, 8);
+    QVERIFY(strip.sendDataPath(u"PelkoData\\"_s));
+    QTRY_VERIFY(!m_monitor->tables().info[8].dataFolderPath.isEmpty());
+    const QString table = m_monitor->ipTableText();
+    QCOMPARE(table.count(u"Strip # "_s), 80);
+    QVERIFY(table.contains(
+        u"\r\nStrip # 7 IP = Not Present\r\nStrip # 8 IP = 127.0.0.1\r\n\tData Location = PelkoData\\\r\n\r\nStrip # 9 IP = Not Present"_s));
+    QVERIFY(table.contains(u"Strip # Podium IP = Not Present"_s));
+}
+
+QTEST_GUILESS_MAIN(TestStripMonitor)
+#include "tst_stripmonitor.moc"

@@ -1,0 +1,231 @@
+#include "core/app/appcontext.h"
+#include "core/sound/soundbank.h"
+#include "core/strips/repeaterstate.h"
+#include "gui/strips/repeaterparts.h"
+#include "gui/strips/repeaterwindow.h"
+#include "support/fakesounddevice.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class TestRepeaterWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void constructingDoesNotShow();
+    void controlsSitAtTheirDesignPlaces();
+    void stateChangesAreDrawn();
+    void lampsFollowThePictureChoice();
+    void sliderSetsEveryTypeOnlyWhenMoved();
+    void keyReleasesAreDiscarded();
+    void soundConfigurationButtonCallsBack();
+    void frameCloseOnlyHides();
+
+private:
+    template <typename T> T *child(const QString &name) const { return m_window->findChild<T *>(name); }
+    int bufferVolume(int type) const;
+
+    AppContext m_context;
+    std::unique_ptr<FakeSoundDevice> m_device;
+    std::unique_ptr<SoundSlots> m_slots;
+    std::unique_ptr<SoundBank> m_bank;
+    std::unique_ptr<RepeaterState> m_state;
+    std::unique_ptr<RepeaterWindow> m_window;
+    int m_configurationCalls = 0;
+};
+
+void TestRepeaterWindow::init()
+{
+    m_context = AppContext();
+    m_context.metrics = ScreenMetrics{15, 15};
+    m_context.pictures.emplace();
+    m_device = std::make_unique<FakeSoundDevice>();
+    m_slots = std::make_unique<SoundSlots>(*m_device);
+    m_bank = std::make_unique<SoundBank>(*m_slots);
+    m_bank->loadSoundBank(u"/sounds/"_s);
+    m_state = std::make_unique<RepeaterState>();
+    m_configurationCalls = 0;
+    m_window =
+        std::make_unique<RepeaterWindow>(*m_state, m_context, *m_bank, [this] { ++m_configurationCalls; });
+}
+
+void TestRepeaterWindow::cleanup()
+{
+    m_window.reset();
+    m_state.reset();
+}
+
+int TestRepeaterWindow::bufferVolume(int type) const
+{
+    const auto buffer = m_bank->slots().slot(m_bank->typeSlot(type)).buffer;
+    const auto found = m_device->volumes.find(buffer.value_or(-1));
+    return found == m_device->volumes.end() ? 1 : found->second; // 1: never set
+}
+
+void TestRepeaterWindow::constructingDoesNotShow()
+{
+    QVERIFY(!m_window->isVisible());
+    m_state->resetRepeater();
+    m_state->showRepeaterNames();
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(m_window->isWindow());
+    QVERIFY(!m_window->isModal());
+}
+
+void TestRepeaterWindow::controlsSitAtTheirDesignPlaces()
+{
+    // 15 twips to the pixel.
+    QCOMPARE(m_window->size(), QSize(311, 250));
+    QCOMPARE(child<QLabel>(u"lblScore_Right"_s)->geometry(), QRect(241, 131, 63, 52));
+    QCOMPARE(child<QGroupBox>(u"frmSounds"_s)->geometry(), QRect(224, 182, 81, 67));
+    // Inside a frame, places count from the frame.
+    QCOMPARE(child<RepeaterShapeWidget>(u"shpP3Dot"_s)->geometry(), QRect(80, 32, 25, 25));
+    QCOMPARE(child<QSlider>(u"sldSound_Volume"_s)->parentWidget()->objectName(), u"frmSounds"_s);
+    QCOMPARE(child<QLabel>(u"lblScore_Left"_s)->toolTip(), u"Left Score"_s);
+    QVERIFY(child<QLineEdit>(u"txtRestBreak"_s)->isReadOnly());
+    QCOMPARE(child<QLineEdit>(u"txtRestBreak"_s)->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(m_window->palette().color(QPalette::Window), QColor(Qt::black));
+}
+
+void TestRepeaterWindow::stateChangesAreDrawn()
+{
+    auto *scoreLeft = child<QLabel>(u"lblScore_Left"_s);
+    QCOMPARE(scoreLeft->text(), u"0"_s);
+    QCOMPARE(scoreLeft->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QCOMPARE(child<QLabel>(u"lblScore_Right"_s)->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    QVERIFY(child<QLabel>(u"lblMatchLeft"_s)->isHidden());
+
+    RepeaterControls &c = m_state->editControls();
+    c[RepeaterLabel::ScoreLeft].text = u"12"_s;
+    c[RepeaterLabel::RestBreak].visible = true;
+    c[RepeaterLabel::Mins].color = colourFromBgr(0x000000FF);
+    m_state->notifyChanged();
+    m_state->setStripCaption(u"Blue"_s);
+    QCOMPARE(scoreLeft->text(), u"12"_s);
+    QCOMPARE(child<QLabel>(u"lblStrip"_s)->text(), u"Blue"_s);
+    QCOMPARE(m_window->windowTitle(), u"Strip Blue"_s);
+    QVERIFY(!child<QLineEdit>(u"txtRestBreak"_s)->isHidden());
+    QCOMPARE(child<QLabel>(u"lblMins"_s)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+
+    m_state->editValues().stripFormat = 4;
+    m_state->editValues().stripPeriodMode = 2;
+    m_state->editValues().stripCurrentPeriod = 2;
+    m_state->updatePeriodIndicator();
+    QCOMPARE(child<RepeaterShapeWidget>(u"shpP1Dot"_s)->fill(), QColor(128, 128, 128));
+    QCOMPARE(child<RepeaterShapeWidget>(u"shpP2Dot"_s)->fill(), QColor(0, 255, 255));
+    QCOMPARE(child<RepeaterShapeWidget>(u"shpP2Dot"_s)->border(), QColor(224, 224, 224));
+    QCOMPARE(child<QLabel>(u"lblFormat"_s)->text(), u"DE: 2 Periods"_s);
+
+    m_state->editValues().stripFormat = 6;
+    m_state->updatePeriodIndicator();
+    QVERIFY(child<QGroupBox>(u"frmFormat"_s)->isHidden());
+    QVERIFY(!child<QGroupBox>(u"frmTeamRound"_s)->isHidden());
+
+    m_state->hideRepeaterNames();
+    QVERIFY(child<QLabel>(u"lblRightClubName"_s)->isHidden());
+    m_window->showRepeaterNames();
+    QVERIFY(!child<QLabel>(u"lblRightClubName"_s)->isHidden());
+
+    m_state->resetToDesign();
+    QCOMPARE(scoreLeft->text(), u"0"_s);
+    QVERIFY(child<QLineEdit>(u"txtRestBreak"_s)->isHidden());
+    QVERIFY(!child<QGroupBox>(u"frmFormat"_s)->isHidden());
+    QCOMPARE(child<QLabel>(u"lblMins"_s)->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+}
+
+void TestRepeaterWindow::lampsFollowThePictureChoice()
+{
+    using Picture = PictureResources::Picture;
+    const PictureResources &pictures = *m_context.pictures;
+    auto *left = child<StretchedPicture>(u"imgTouchLeft"_s);
+    auto *speaker = child<StretchedPicture>(u"imgSpeaker"_s);
+    QCOMPARE(left->image(), pictures.picture(Picture::NoTouchLeft));
+    QCOMPARE(speaker->image(), pictures.picture(Picture::Speaker));
+
+    m_context.useNormalLightPictures = false;
+    m_state->editControls().leftLight = RepeaterPicture::TouchLeft;
+    m_state->editControls().speaker = RepeaterPicture::MutedSpeaker;
+    m_state->notifyChanged();
+    QCOMPARE(left->image(), pictures.picture(Picture::TouchLeftMirrored));
+    QCOMPARE(speaker->image(), pictures.picture(Picture::MutedSpeaker));
+}
+
+void TestRepeaterWindow::sliderSetsEveryTypeOnlyWhenMoved()
+{
+    auto *slider = child<QSlider>(u"sldSound_Volume"_s);
+    QCOMPARE(slider->value(), kDefaultVolumeLevel);
+    QCOMPARE(slider->maximum(), 10);
+
+    slider->setValue(0);
+    for (int type = 0; type < kSoundTypeCount; ++type)
+        QCOMPARE(bufferVolume(type), -5000);
+    QCOMPARE(m_state->controls().soundVolume, 0);
+
+    // Reopening puts the slider back without touching the volume.
+    m_state->resetToDesign();
+    QCOMPARE(slider->value(), kDefaultVolumeLevel);
+    for (int type = 0; type < kSoundTypeCount; ++type)
+        QCOMPARE(bufferVolume(type), -5000);
+
+    QTest::keyClick(slider, Qt::Key_End);
+    QCOMPARE(slider->value(), 10);
+    for (int type = 0; type < kSoundTypeCount; ++type)
+        QCOMPARE(bufferVolume(type), 0);
+
+    m_window->volumeChanged(3, 9);
+    QCOMPARE(bufferVolume(3), -500);
+    QCOMPARE(bufferVolume(4), 0);
+}
+
+void TestRepeaterWindow::keyReleasesAreDiscarded()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // A button clicks when the space bar comes back up; here it never does.
+    auto *button = child<QPushButton>(u"cmdSound_Config"_s);
+    QTest::keyPress(button, Qt::Key_Space);
+    QVERIFY(button->isDown());
+    QTest::keyRelease(button, Qt::Key_Space);
+    QCOMPARE(m_configurationCalls, 0);
+
+    QTest::keyRelease(m_window.get(), Qt::Key_Escape);
+    QVERIFY(m_window->isVisible());
+}
+
+void TestRepeaterWindow::soundConfigurationButtonCallsBack()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTest::mouseClick(child<QPushButton>(u"cmdSound_Config"_s), Qt::LeftButton);
+    QCOMPARE(m_configurationCalls, 1);
+    // The weapon button has nothing to do.
+    QTest::mouseClick(child<QPushButton>(u"cmdWeapon_Select"_s), Qt::LeftButton);
+    QCOMPARE(m_configurationCalls, 1);
+}
+
+void TestRepeaterWindow::frameCloseOnlyHides()
+{
+    m_state->editControls()[RepeaterLabel::ScoreLeft].text = u"9"_s;
+    m_state->notifyChanged();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(!m_window->close());
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(child<QLabel>(u"lblScore_Left"_s)->text(), u"9"_s);
+    m_window->show();
+    QVERIFY(m_window->isVisible());
+}
+
+QTEST_MAIN(TestRepeaterWindow)
+#include "tst_repeaterwindow.moc"
