@@ -481,18 +481,19 @@ void TestStripSimulator::toolServesTheMonitor()
         [&] {
             while (status->hasPendingDatagrams())
                 texts.append(status->receiveDatagram().data());
-            return texts.size() >= 2 && texts.count("127.0.0.1") >= 2 &&
+            return texts.size() >= 2 && texts.count("127.1.3.141") >= 2 &&
                    std::any_of(texts.cbegin(), texts.cend(),
                                [](const QByteArray &t) { return t.startsWith("!!"); });
         },
         kWaitMs));
-    QCOMPARE(texts.at(0), QByteArray("127.0.0.1"));
+    // Every strip PC of the tool has an address of its own: 909 = 3 * 256 + 141.
+    QCOMPARE(texts.at(0), QByteArray("127.1.3.141"));
     QCOMPARE(texts.at(1), QByteArray("++00D:\\Scores\\"));
     const auto call =
         std::find_if(texts.cbegin(), texts.cend(), [](const QByteArray &t) { return t.startsWith("!!"); });
     QVERIFY(*call == "!!Med to Strip 909" || *call == "!!Tech to Strip 909");
 
-    const auto monitor = connectData(kLocal, strip);
+    const auto monitor = connectData(StripFleet::ownAddressFor(strip), strip);
     QVERIFY(monitor);
     monitor->write(kRequest);
     monitor->flush();

@@ -28,7 +28,8 @@ StripFleet::StripFleet(const QList<int> &strips, const QHostAddress &ownAddress,
             continue;
         seen.insert(strip);
         m_strips.append(strip);
-        auto *simulator = new StripSimulator(strip, ownAddress, monitorAddress, this);
+        auto *simulator = new StripSimulator(strip, ownAddress.isNull() ? ownAddressFor(strip) : ownAddress,
+                                             monitorAddress, this);
         m_simulators.append(simulator);
         connect(simulator, &StripSimulator::connected, this, [this, strip] { Q_EMIT connected(strip); });
         connect(simulator, &StripSimulator::bytesReceived, this,
@@ -36,6 +37,11 @@ StripFleet::StripFleet(const QList<int> &strips, const QHostAddress &ownAddress,
         connect(simulator, &StripSimulator::disconnected, this,
                 [this, strip] { Q_EMIT disconnected(strip); });
     }
+}
+
+QHostAddress StripFleet::ownAddressFor(int strip)
+{
+    return QHostAddress((127u << 24) | (1u << 16) | quint32(strip & 0xFFFF));
 }
 
 QList<int> StripFleet::defaultStrips()

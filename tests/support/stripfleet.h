@@ -9,8 +9,8 @@
 
 #include <optional>
 
-// Many strip PCs at once, one simulator per strip number, all on the same own
-// address. The simulators are children of the fleet.
+// Many strip PCs at once, one simulator per strip number. The simulators are
+// children of the fleet.
 class StripFleet final : public QObject
 {
     Q_OBJECT
@@ -18,6 +18,9 @@ class StripFleet final : public QObject
 
 public:
     // Numbers repeated in the list get one simulator, at their first place.
+    // A null own address gives every strip PC an address of its own
+    // (ownAddressFor), as on a venue LAN; the monitor registers one strip per
+    // address. Otherwise all share the address given.
     explicit StripFleet(const QList<int> &strips,
                         const QHostAddress &ownAddress = QHostAddress(QHostAddress::LocalHost),
                         const QHostAddress &monitorAddress = QHostAddress(QHostAddress::LocalHost),
@@ -26,6 +29,9 @@ public:
     // The 80 strips a monitor watches on a fresh start: 1..64, the named
     // strips 512, 514..518, 527 and 529, and 65..72 for its eight free slots.
     static QList<int> defaultStrips();
+
+    // 127.1.x.y, distinct for every strip number.
+    static QHostAddress ownAddressFor(int strip);
 
     // "1-64,512,514": numbers and ascending ranges, comma-separated, each in
     // 1..1023; repeats are dropped. Nothing for text that does not parse.

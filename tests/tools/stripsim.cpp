@@ -112,7 +112,8 @@ int main(int argc, char *argv[])
                       "Default: the 80 strips a freshly started monitor watches."_s,
                       u"list"_s});
     parser.addOption(
-        {u"address"_s, u"Own address of the strip PCs (127.0.0.0/8)."_s, u"ip"_s, u"127.0.0.1"_s});
+        {u"address"_s,
+         u"One address for all strip PCs (127.0.0.0/8); by default each has its own, 127.1.x.y."_s, u"ip"_s});
     parser.addOption({u"monitor"_s, u"Address of the monitor (127.0.0.0/8)."_s, u"ip"_s, u"127.0.0.1"_s});
     parser.addOption({u"announce-every"_s,
                       u"Repeat the announcements every ms milliseconds; 0 announces once."_s, u"ms"_s,
@@ -143,7 +144,9 @@ int main(int argc, char *argv[])
         }
         closed = QSet<int>(list->cbegin(), list->cend());
     }
-    const std::optional<QHostAddress> own = loopbackOption(parser, u"address"_s);
+    const std::optional<QHostAddress> own = parser.isSet(u"address"_s)
+                                                ? loopbackOption(parser, u"address"_s)
+                                                : std::optional<QHostAddress>(QHostAddress());
     const std::optional<QHostAddress> monitor = loopbackOption(parser, u"monitor"_s);
     const std::optional<int> announceEvery = numberOption(parser, u"announce-every"_s, 3'600'000);
     const std::optional<int> callEvery = numberOption(parser, u"call-every"_s, 3'600'000);
@@ -175,7 +178,7 @@ int main(int argc, char *argv[])
             complain(u"strip %1: %2"_s.arg(simulator->strip()).arg(simulator->errorString()));
     }
     say(u"%1 strips on %2, monitor at %3; %4 data ports open"_s.arg(fleet.size())
-            .arg(own->toString(), monitor->toString())
+            .arg(own->isNull() ? u"127.1.x.y"_s : own->toString(), monitor->toString())
             .arg(listening));
 
     const auto announceAll = [&fleet, dataPath, &path] {

@@ -17,6 +17,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The texts keep the CR LF line ends they are written with; the panels show lines.
+QString panelText(QString text)
+{
+    return text.replace(u"\r\n"_s, u"\n"_s);
+}
+
 constexpr int kPageLeft = 9705;
 constexpr int kPageTop = 840;
 constexpr int kSlotsPerPage = 16;
@@ -84,7 +90,7 @@ StripGridView::StripGridView(StripMonitor &monitor, QWidget *mainWindow, const S
     connect(&m_monitor, &StripMonitor::legendChanged, this, &StripGridView::refreshLegend);
     connect(&m_monitor, &StripMonitor::selectListsChanged, this, &StripGridView::refreshSelectLists);
     connect(&m_monitor, &StripMonitor::callLogChanged, this,
-            [this] { m_txtCallLog->setPlainText(m_monitor.callLog()); });
+            [this] { m_txtCallLog->setPlainText(panelText(m_monitor.callLog())); });
     for (int slot = 1; slot <= kStripSlotCount; ++slot)
         refreshCell(slot);
     refreshSelectLists();
@@ -173,16 +179,16 @@ void StripGridView::buildLegend(QWidget *mainWindow)
         addText(QString::fromUtf16(kColours[i].caption), left + 180, top, 840);
     }
     m_legendTech = marker(m_legend, m_metrics, 3120, 570 + 45, 135, 0x0000FFFF, 0x000080FF);
-    addText(u"Call Tech"_s, 3300, 570, 840);
-    m_legendMed = marker(m_legend, m_metrics, 4140, 570 + 45, 135, 0x00FF0000, 0x00FFFF00);
-    addText(u"Call Medical"_s, 4320, 570, 840);
+    addText(u"Call Tech"_s, 3300, 570, 1800);
+    m_legendMed = marker(m_legend, m_metrics, 3120, 870 + 45, 135, 0x00FF0000, 0x00FFFF00);
+    addText(u"Call Medical"_s, 3300, 870, 1800);
 
     addText(u"Error codes:"_s, 60, 870, 1200);
     auto *code = new QLabel(u"S"_s, m_legend);
     code->setFont(font(u"Courier New"_s, 9.75, true));
     code->setStyleSheet(u"color: %1;"_s.arg(colourFromBgr(0x000000FF).name()));
     placeInTwips(code, m_metrics, 1300, 860, 200, 255);
-    addText(u"Duplicate Strip Numbers"_s, 1560, 870, 2400);
+    addText(u"Duplicate Strip Numbers"_s, 1560, 870, 1500);
 }
 
 void StripGridView::buildPanels(QWidget *mainWindow)
@@ -195,13 +201,15 @@ void StripGridView::buildPanels(QWidget *mainWindow)
         panel->hide();
         return panel;
     };
-    m_txtCallLog = makePanel(m_monitor.callLog());
+    m_txtCallLog = makePanel(panelText(m_monitor.callLog()));
     m_txtIpData = makePanel(QString());
 
     m_cmdShowIpTable = new QPushButton(u"Show IP Data"_s, mainWindow);
+    m_cmdShowIpTable->setFont(font(u"Arial"_s, 8.25, false));
     placeInTwips(m_cmdShowIpTable, m_metrics, 13860, 6120, 1215, 360);
     connect(m_cmdShowIpTable, &QPushButton::clicked, this, &StripGridView::cmdShowIpTableClick);
     m_cmdShowCallLog = new QPushButton(u"Show Call Log"_s, mainWindow);
+    m_cmdShowCallLog->setFont(font(u"Arial"_s, 8.25, false));
     placeInTwips(m_cmdShowCallLog, m_metrics, 13860, 6480, 1215, 360);
     connect(m_cmdShowCallLog, &QPushButton::clicked, this, &StripGridView::cmdShowCallLogClick);
 }
@@ -317,7 +325,7 @@ void StripGridView::cmdShowCallLogClick()
 void StripGridView::cmdShowIpTableClick()
 {
     if (m_txtIpData->isHidden()) {
-        m_txtIpData->setPlainText(m_monitor.ipTableText());
+        m_txtIpData->setPlainText(panelText(m_monitor.ipTableText()));
         m_tabStrip->hide();
         m_txtIpData->show();
         m_txtIpData->raise();
