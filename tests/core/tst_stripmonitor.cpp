@@ -2,7 +2,11 @@
 // datagrams, real data connections.
 #include "core/strips/repeaterstate.h"
 #include "core/strips/stripmonitor.h"
+#include "core/sound/soundbank.h"
+#include "support/fakesounddevice.h"
 #include "support/stripsimulator.h"
+
+#include <QUdpSocket>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -27,6 +31,8 @@ private Q_SLOTS:
     void selectListRefusesDuplicates();
     void labelClickTogglesRepeaterAndRequestsData();
     void ipTableListsEverySlot();
+    void callSoundPlaysEveryOtherTick();
+    void takenPortLeavesOnlyThatSlotDeaf();
 
 private:
     // Announces and waits until the monitor has connected and asked for data.
@@ -289,6 +295,45 @@ void TestStripMonitor::ipTableListsEverySlot()
     QVERIFY(table.contains(
         u"\r\nStrip # 7 IP = Not Present\r\nStrip # 8 IP = 127.0.0.1\r\n\tData Location = PelkoData\\\r\n\r\nStrip # 9 IP = Not Present"_s));
     QVERIFY(table.contains(u"Strip # Podium IP = Not Present"_s));
+}
+
+void TestStripMonitor::callSoundPlaysEveryOtherTick()
+{
+    FakeSoundDevice device;
+    SoundSlots slots(device);
+    SoundBank bank(slots);
+    bank.loadSoundBank(u"/snd/"_s);
+    m_monitor->setSoundBank(&bank);
+
+    StripSimulator med(3);
+    register_(med, 3);
+    StripSimulator tech(40, QHostAddress(u"127.0.0.40"_s));
+    register_(tech, 40);
+    QVERIFY(med.sendCall(u"Med to Strip 3"_s));
+    QVERIFY(tech.sendCall(u"Tech to Strip 40"_s));
+    QTRY_VERIFY(m_monitor->tables().medCall[3] && m_monitor->tables().techCall[40]);
+
+    const QString callSound = u"play %1"_s.arg(bank.typeSlot(StripMonitor::kCallSoundType));
+    device.calls.clear();
+    m_monitor->callFlasherTick(); // both legend markers go dark
+    QCOMPARE(device.calls, QStringList());
+    m_monitor->callFlasherTick(); // both light up: the sound starts twice
+    QCOMPARE(device.calls, (QStringList{callSound, callSound}));
+    QVERIFY(m_monitor->cell(3).medMarkerVisible && m_monitor->cell(40).techMarkerVisible);
+    m_monitor->setSoundBank(nullptr);
+}
+
+void TestStripMonitor::takenPortLeavesOnlyThatSlotDeaf()
+{
+    m_monitor.reset();
+    QUdpSocket squatter;
+    QVERIFY(squatter.bind(QHostAddress::AnyIPv4, quint16(stripStatusPort(2)), QAbstractSocket::DontShareAddress));
+    init();
+    QVERIFY(!m_monitor->isListening(2));
+    QVERIFY(m_monitor->isListening(1));
+    QVERIFY(m_monitor->isListening(3));
+    StripSimulator strip(3);
+    register_(strip, 3);
 }
 
 QTEST_GUILESS_MAIN(TestStripMonitor)
