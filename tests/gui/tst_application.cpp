@@ -5,7 +5,11 @@
 #include "platform/openalsounddevice.h"
 #include "support/fakemixer.h"
 
+#include "core/strips/doublestripreceiver.h"
+#include "core/strips/stripmonitor.h"
+#include "gui/strips/stripgridview.h"
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -105,6 +109,20 @@ void TestApplication::startsWithDesignValuesWithoutSettingsFiles()
 
     QCOMPARE(main->txtDefaultCountry()->text(), u"Default Country"_s);
     QCOMPARE(main->chkUseDC()->checkState(), Qt::Unchecked);
+
+    // The strip grid listens: slots 1..72 and the double-strip port 50110 + 2.
+    QVERIFY(m_app->stripMonitor()->isListening(1));
+    QVERIFY(m_app->stripMonitor()->isListening(72));
+    QVERIFY(!m_app->stripMonitor()->isListening(73));
+    QCOMPARE(m_app->stripMonitor()->selectListItems().size(), 63 + 504);
+    QCOMPARE(main->stripGrid()->currentTab(), 1);
+    QComboBox *port = main->stripGrid()->cboDsPort();
+    QCOMPARE(port->currentText(), u"50110"_s);
+    QCOMPARE(m_app->doubleStripReceiver()->listeningPort(), 50112);
+    port->setEditText(u"50113"_s);
+    QCOMPARE(m_app->doubleStripReceiver()->listeningPort(), 50115);
+    port->setEditText(u"50099"_s);
+    QCOMPARE(m_app->doubleStripReceiver()->listeningPort(), 50115);
 }
 
 void TestApplication::defaultsFileRoundTripsThroughShutdown_data()

@@ -36,7 +36,7 @@ void TestStripGrid::init()
     m_monitor->fillStripSelectLists();
     m_window = std::make_unique<QWidget>();
     m_window->resize(1100, 750);
-    m_grid = new StripGridView(*m_monitor, m_window.get(), ScreenMetrics{});
+    m_grid = new StripGridView(*m_monitor, nullptr, m_window.get(), ScreenMetrics{});
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }

@@ -3,6 +3,7 @@
 #include "core/app/apptitle.h"
 #include "core/app/settingsfiles.h"
 #include "core/sound/mixercontrols.h"
+#include "core/strips/doublestripreceiver.h"
 #include "core/strips/stripmonitor.h"
 #include "framewindow.h"
 #include "gui/sound/soundconfigwindow.h"
@@ -66,6 +67,7 @@ bool Application::initializeApplication()
 
     m_stripMonitor = new StripMonitor(m_context.customStripNames, this);
     m_stripMonitor->setSoundBank(&m_soundConfig->soundBank());
+    m_doubleStrip = new DoubleStripReceiver(*m_stripMonitor, this);
     m_repeaterWindows = new RepeaterWindows(
         *m_stripMonitor, m_context, m_soundConfig->soundBank(), [this] { showSoundConfiguration(); }, this);
 
@@ -150,7 +152,7 @@ MainWindow *Application::loadMainWindow()
     m_frame = new FrameWindow(m_context.metrics);
     connect(m_frame, &FrameWindow::closeRequested, this, &Application::quitApplication);
 
-    m_mainWindow = new MainWindow(m_context, *m_stripMonitor);
+    m_mainWindow = new MainWindow(m_context, *m_stripMonitor, m_doubleStrip);
     m_mainWindow->formLoad();
     m_frame->adoptMainWindow(m_mainWindow, MainWindow::kWidthTwips, MainWindow::kHeightTwips);
     return m_mainWindow;

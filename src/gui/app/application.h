@@ -16,6 +16,7 @@ class MixerControls;
 class ScreenSaverInhibitor;
 class SoundBank;
 class SoundConfigWindow;
+class DoubleStripReceiver;
 class StripMonitor;
 class RepeaterWindows;
 
@@ -48,6 +49,7 @@ public:
     SoundConfigWindow *soundConfigWindow() const;
     SoundBank &soundBank();
     StripMonitor *stripMonitor() const { return m_stripMonitor; }
+    DoubleStripReceiver *doubleStripReceiver() const { return m_doubleStrip; }
     RepeaterWindows *repeaterWindows() const;
     bool isQuitting() const { return m_quitting; }
 
@@ -75,6 +77,7 @@ private:
     QPointer<MessageBoxWindow> m_messageBox;
     QPointer<SoundConfigWindow> m_soundConfig;
     StripMonitor *m_stripMonitor = nullptr;
+    DoubleStripReceiver *m_doubleStrip = nullptr;
     QPointer<RepeaterWindows> m_repeaterWindows;
     bool m_quitting = false;
 };

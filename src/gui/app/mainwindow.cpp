@@ -37,7 +37,8 @@ Qt::CheckState checkStateOf(int fileValue)
 
 } // namespace
 
-MainWindow::MainWindow(AppContext &context, StripMonitor &monitor, QWidget *parent)
+MainWindow::MainWindow(AppContext &context, StripMonitor &monitor, DoubleStripReceiver *doubleStrip,
+                       QWidget *parent)
     : QWidget(parent), m_context(context)
 {
     setAutoFillBackground(true);
@@ -57,13 +58,14 @@ MainWindow::MainWindow(AppContext &context, StripMonitor &monitor, QWidget *pare
     placeInTwips(m_chkUseDC, m_context.metrics, 12240, 6000, 735, 315);
     connect(m_chkUseDC, &QCheckBox::stateChanged, this, &MainWindow::chkUseDcClick);
 
-    m_stripGrid = new StripGridView(monitor, this, m_context.metrics);
+    m_stripGrid = new StripGridView(monitor, doubleStrip, this, m_context.metrics);
 }
 
 void MainWindow::formLoad()
 {
     resize(m_context.metrics.toPixelsX(kWidthTwips), m_context.metrics.toPixelsY(kHeightTwips));
     setWindowTitle(QString::fromUtf16(kProgramTitle));
+    m_stripGrid->bindDoubleStripPort();
     readDefaultCountryFile();
     m_stripGrid->setCurrentTab(1);
     m_stripGrid->showSelectedPage();

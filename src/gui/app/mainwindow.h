@@ -4,6 +4,7 @@
 
 struct AppContext;
 class QCheckBox;
+class DoubleStripReceiver;
 class StripGridView;
 class StripMonitor;
 class QLineEdit;
@@ -19,7 +20,8 @@ public:
     static constexpr int kWidthTwips = 15435;
     static constexpr int kHeightTwips = 10915;
 
-    MainWindow(AppContext &context, StripMonitor &monitor, QWidget *parent = nullptr);
+    MainWindow(AppContext &context, StripMonitor &monitor, DoubleStripReceiver *doubleStrip,
+               QWidget *parent = nullptr);
 
     // The window's own set-up, run once when it is first used.
     void formLoad();

@@ -1,6 +1,8 @@
 #include "stripgridview.h"
 
 #include "core/app/colours.h"
+#include "core/strips/doublestripreceiver.h"
+#include "core/strips/legendcolours.h"
 #include "core/strips/stripmonitor.h"
 #include "gui/app/screen.h"
 
@@ -11,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabBar>
 
 using namespace Qt::StringLiterals;
@@ -59,8 +62,9 @@ void StripLabel::mouseReleaseEvent(QMouseEvent *event)
     QLabel::mouseReleaseEvent(event);
 }
 
-StripGridView::StripGridView(StripMonitor &monitor, QWidget *mainWindow, const ScreenMetrics &metrics)
-    : QObject(mainWindow), m_monitor(monitor), m_metrics(metrics)
+StripGridView::StripGridView(StripMonitor &monitor, DoubleStripReceiver *doubleStrip, QWidget *mainWindow,
+                             const ScreenMetrics &metrics)
+    : QObject(mainWindow), m_monitor(monitor), m_metrics(metrics), m_doubleStrip(doubleStrip)
 {
     auto *scheme = new QFrame(mainWindow);
     placeInTwips(scheme, m_metrics, 9660, 0, 5475, 495);
@@ -85,6 +89,20 @@ StripGridView::StripGridView(StripMonitor &monitor, QWidget *mainWindow, const S
     buildPages(mainWindow);
     buildLegend(mainWindow);
     buildPanels(mainWindow);
+    if (m_doubleStrip) {
+        auto *label = new QLabel(u"Double Strip Port :"_s, mainWindow);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        placeInTwips(label, m_metrics, 6600, 5250, 1860, 315);
+        m_cboDsPort = new QComboBox(mainWindow);
+        m_cboDsPort->setEditable(true);
+        for (int port = DoubleStripReceiver::kDesignPort; port <= DoubleStripReceiver::kDesignPort + 5;
+             ++port)
+            m_cboDsPort->addItem(QString::number(port));
+        m_cboDsPort->setEditText(QString::number(DoubleStripReceiver::kDesignPort));
+        placeInTwips(m_cboDsPort, m_metrics, 8520, 5250, 1095, 315);
+        connect(m_cboDsPort, &QComboBox::editTextChanged, this, &StripGridView::cboDsPortValidate);
+        connect(m_cboDsPort, &QComboBox::activated, this, &StripGridView::cboDsPortValidate);
+    }
 
     connect(&m_monitor, &StripMonitor::cellChanged, this, &StripGridView::refreshCell);
     connect(&m_monitor, &StripMonitor::legendChanged, this, &StripGridView::refreshLegend);
@@ -164,14 +182,14 @@ void StripGridView::buildLegend(QWidget *mainWindow)
         const char16_t *caption;
         quint32 fill;
     };
-    static constexpr std::array<Entry, 8> kColours = {{{u"Pools", 0x00FF8080},
-                                                       {u"DEs", 0x00FF80FF},
-                                                       {u"Team", 0x0080FF80},
-                                                       {u"DS Avail", 0x00FFFFFF},
-                                                       {u"DS n/a", 0x00D0D0D0},
-                                                       {u"Foil", 0x00C00000},
-                                                       {u"Epee", 0x00C000C0},
-                                                       {u"Saber", 0x00008000}}};
+    static constexpr std::array<Entry, 8> kColours = {{{u"Pools", legendcolours::kPools},
+                                                       {u"DEs", legendcolours::kDirectElimination},
+                                                       {u"Team", legendcolours::kTeam},
+                                                       {u"DS Avail", legendcolours::kDoubleStripAvailable},
+                                                       {u"DS n/a", legendcolours::kDoubleStripNotAvailable},
+                                                       {u"Foil", legendcolours::kFoil},
+                                                       {u"Epee", legendcolours::kEpee},
+                                                       {u"Saber", legendcolours::kSaber}}};
     for (std::size_t i = 0; i < kColours.size(); ++i) {
         const int left = 60 + 1020 * int(i % 5);
         const int top = 300 + 270 * int(i / 5);
@@ -212,6 +230,23 @@ void StripGridView::buildPanels(QWidget *mainWindow)
     m_cmdShowCallLog->setFont(font(u"Arial"_s, 8.25, false));
     placeInTwips(m_cmdShowCallLog, m_metrics, 13860, 6480, 1215, 360);
     connect(m_cmdShowCallLog, &QPushButton::clicked, this, &StripGridView::cmdShowCallLogClick);
+}
+
+void StripGridView::bindDoubleStripPort()
+{
+    if (m_doubleStrip)
+        m_doubleStrip->bindToPort(DoubleStripReceiver::kDesignPort);
+}
+
+void StripGridView::cboDsPortValidate()
+{
+    if (!m_doubleStrip)
+        return;
+    const std::optional<QString> accepted = m_doubleStrip->cboDsPortValidate(m_cboDsPort->currentText());
+    if (accepted && *accepted != m_cboDsPort->currentText()) {
+        const QSignalBlocker blocker(m_cboDsPort);
+        m_cboDsPort->setEditText(*accepted);
+    }
 }
 
 void StripGridView::refreshCell(int slot)

@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabBar;
+class DoubleStripReceiver;
 class StripMonitor;
 
 // A strip caption that reports which mouse button clicked it.
@@ -42,8 +43,15 @@ class StripGridView final : public QObject
     Q_DISABLE_COPY_MOVE(StripGridView)
 
 public:
-    // Builds the controls on the main window, at their design places.
-    StripGridView(StripMonitor &monitor, QWidget *mainWindow, const ScreenMetrics &metrics);
+    // Builds the controls on the main window, at their design places. The
+    // double-strip port box appears when a receiver is given.
+    StripGridView(StripMonitor &monitor, DoubleStripReceiver *doubleStrip, QWidget *mainWindow,
+                  const ScreenMetrics &metrics);
+
+    // The main window's load: the double-strip socket listens on its design port.
+    void bindDoubleStripPort();
+    QComboBox *cboDsPort() const { return m_cboDsPort; }
+    void cboDsPortValidate();
 
     // The last selected tab of the strip and competitor tab strips; 1 at load.
     int currentTab() const { return m_currentTab; }
@@ -106,6 +114,8 @@ private:
     QPushButton *m_cmdShowIpTable = nullptr;
     QPlainTextEdit *m_txtCallLog = nullptr;
     QPlainTextEdit *m_txtIpData = nullptr;
+    DoubleStripReceiver *m_doubleStrip = nullptr;
+    QComboBox *m_cboDsPort = nullptr;
     int m_currentTab = 1;
     bool m_fillingSelectLists = false;
 };
