@@ -325,7 +325,7 @@ void BM_CallLoad(benchmark::State &state)
             break;
         }
         qint64 logChanges = 0;
-        QObject::connect(monitor.get(), &StripMonitor::callLogChanged, monitor.get(), [&] { ++logChanges; });
+        QObject::connect(monitor.get(), &StripMonitor::callLogAppended, monitor.get(), [&] { ++logChanges; });
 
         QProcess child;
         child.setProgram(QCoreApplication::applicationFilePath());

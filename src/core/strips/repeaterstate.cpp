@@ -124,6 +124,9 @@ void RepeaterState::notifyChanged()
 
 void RepeaterState::setStripCaption(const QString &caption)
 {
+    // Every status datagram sets the caption; redraw only when it changes.
+    if (m_controls[RepeaterLabel::Strip].text == caption)
+        return;
     m_controls[RepeaterLabel::Strip].text = caption;
     Q_EMIT changed();
 }

@@ -285,8 +285,9 @@ void StripMonitor::handleCall(int slot, const QString &call)
 
 void StripMonitor::addLogLine(const QString &call)
 {
-    m_callLog += call + u' ' + m_clock().toString(u"HH:mm:ss"_s) + u"\r\n"_s;
-    Q_EMIT callLogChanged();
+    const QString line = call + u' ' + m_clock().toString(u"HH:mm:ss"_s) + u"\r\n"_s;
+    m_callLog += line;
+    Q_EMIT callLogAppended(line);
 }
 
 void StripMonitor::statusSocketError(int slot)

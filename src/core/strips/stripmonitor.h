@@ -96,7 +96,8 @@ public:
 Q_SIGNALS:
     void cellChanged(int slot);
     void legendChanged();
-    void callLogChanged();
+    // One line was added to the end of the call log (with its CR LF).
+    void callLogAppended(const QString &line);
     void selectListsChanged();
     void repeaterCreated(int slot);
     void repeaterVisibilityChanged(int slot, bool visible);

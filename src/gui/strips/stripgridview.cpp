@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QTextCursor>
 
 using namespace Qt::StringLiterals;
 
@@ -107,8 +108,11 @@ StripGridView::StripGridView(StripMonitor &monitor, DoubleStripReceiver *doubleS
     connect(&m_monitor, &StripMonitor::cellChanged, this, &StripGridView::refreshCell);
     connect(&m_monitor, &StripMonitor::legendChanged, this, &StripGridView::refreshLegend);
     connect(&m_monitor, &StripMonitor::selectListsChanged, this, &StripGridView::refreshSelectLists);
-    connect(&m_monitor, &StripMonitor::callLogChanged, this,
-            [this] { m_txtCallLog->setPlainText(panelText(m_monitor.callLog())); });
+    // The log only grows; appending keeps a long day's log cheap to show.
+    connect(&m_monitor, &StripMonitor::callLogAppended, this, [this](const QString &line) {
+        m_txtCallLog->moveCursor(QTextCursor::End);
+        m_txtCallLog->insertPlainText(panelText(line));
+    });
     for (int slot = 1; slot <= kStripSlotCount; ++slot)
         refreshCell(slot);
     refreshSelectLists();
