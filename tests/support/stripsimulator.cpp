@@ -150,6 +150,126 @@ void StripSimulator::closeConnection()
         socket->disconnectFromHost();
 }
 
+bool StripSimulator::sendDataSplit(const QByteArray &bytes, const QList<int> &cuts, int pauseMs)
+{
+    qsizetype from = 0;
+    for (int cut : cuts) {
+        if (cut < from || cut > bytes.size()) {
+            m_error = u"cut %1 is not within %2..%3"_s.arg(cut).arg(from).arg(bytes.size());
+            return false;
+        }
+        if (!sendData(bytes.sliced(from, cut - from)))
+            return false;
+        from = cut;
+        QTest::qWait(pauseMs);
+    }
+    return sendData(bytes.sliced(from));
+}
+
+bool StripSimulator::sendBroadcast(const QByteArray &datagram, quint16 port)
+{
+    if (!isLoopbackIPv4(m_monitorAddress)) {
+        m_error = u"monitor address %1 is not a loopback address"_s.arg(m_monitorAddress.toString());
+        return false;
+    }
+    if (!ensureStatusSocket())
+        return false;
+    if (m_status->writeDatagram(datagram, m_monitorAddress, port) != datagram.size()) {
+        m_error = u"cannot send to %1:%2: %3"_s.arg(m_monitorAddress.toString())
+                      .arg(port)
+                      .arg(m_status->errorString());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+char lowByte(int value)
+{
+    return char(value & 0xFF);
+}
+
+char bitSet(bool flag, int bit)
+{
+    return flag ? char(1 << bit) : char(0);
+}
+
+QByteArray bytesOf(std::initializer_list<char> bytes)
+{
+    return QByteArray(bytes.begin(), qsizetype(bytes.size()));
+}
+
+} // namespace
+
+QByteArray StripSimulator::rawSocketString(qint32 length, const QByteArray &characters)
+{
+    const auto bits = quint32(length);
+    QByteArray bytes;
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.append(char((bits >> shift) & 0xFF));
+    return bytes + characters;
+}
+
+QByteArray StripSimulator::socketString(const QString &text)
+{
+    const QByteArray characters = text.toLatin1();
+    return rawSocketString(qint32(characters.size()), characters);
+}
+
+QByteArray StripSimulator::boutInfoMessage(const BoutInfo &info)
+{
+    QByteArray bytes = bytesOf({1, 0, lowByte(info.format), lowByte(info.boutsToGo), 0});
+    const QString unused;
+    for (const QString *text : {&info.dataPath, &info.leftName, &info.leftCountry, &info.leftClub, &unused,
+                                &unused, &unused, &info.rightName, &info.rightCountry, &info.rightClub, &unused,
+                                &unused, &unused})
+        bytes += socketString(*text);
+    return bytes;
+}
+
+QByteArray StripSimulator::scoreboardMessage(const Scoreboard &s)
+{
+    // Card 2 (red) has the higher bit of its pair.
+    const auto card = [](int value, int firstBit) {
+        return char(value == 2 ? 2 << firstBit : value == 1 ? 1 << firstBit : 0);
+    };
+    const char flags = char(bitSet(s.clockWhite, 0) | bitSet(s.soundOn, 1) | bitSet(s.leftPriority, 2) |
+                            bitSet(s.rightPriority, 3) | card(s.leftCard, 4) | card(s.rightCard, 6));
+    const char sides = char((s.periodMode & 3) | ((s.teamRound & 15) << 2) | bitSet(s.sidesSwapped, 6));
+    return bytesOf({2, 0, flags, sides, lowByte(s.leftScore), lowByte(s.rightScore), lowByte(s.leftMatches),
+                    lowByte(s.rightMatches), lowByte(s.weapon), lowByte(s.soundCode), 0});
+}
+
+QByteArray StripSimulator::touchLightMessage(const TouchLights &l)
+{
+    const char lights = char(bitSet(l.leftValid, 0) | bitSet(l.leftOffTarget, 1) | bitSet(l.rightOffTarget, 2) |
+                             bitSet(l.rightValid, 3) | bitSet(l.leftBlocking, 4) | bitSet(l.rightBlocking, 5) |
+                             bitSet(l.leftSbc, 6) | bitSet(l.rightSbc, 7));
+    return bytesOf({3, 0, lights, lowByte(l.soundCode), 0});
+}
+
+QByteArray StripSimulator::clockMessage(const Clock &c)
+{
+    return bytesOf({4, 0, lowByte(c.minutes), lowByte(c.seconds), lowByte(c.fraction), lowByte(c.period),
+                    char(c.scoringDisarmed ? 1 : 0), lowByte(c.soundCode), lowByte(c.nonCombat), 0});
+}
+
+QByteArray StripSimulator::listPathMessage(const QString &path)
+{
+    return bytesOf({6, 0, 0}) + socketString(path);
+}
+
+QByteArray StripSimulator::restBreakMessage(const QString &time)
+{
+    return bytesOf({7}) + time.toLatin1().leftJustified(5, ' ', true);
+}
+
+QByteArray StripSimulator::doubleStripBroadcast(const QString &name, bool available)
+{
+    return QByteArray("%%-") + name.toLatin1() + QByteArray(available ? "-DSAvail" : "-DSNotAvail");
+}
+
 void StripSimulator::acceptPending()
 {
     // The monitor keeps one data connection per strip; when it reconnects,

@@ -79,7 +79,84 @@ public:
     bool waitForDisconnection(int timeoutMs);          // true at once when not connected
     bool waitForBytes(qsizetype count, int timeoutMs); // count bytes in total on the current connection
     bool sendData(const QByteArray &bytes);
+    // The bytes in pieces cut at the given offsets (ascending, within the
+    // bytes), with a pause between pieces so each tends to arrive on its own.
+    bool sendDataSplit(const QByteArray &bytes, const QList<int> &cuts, int pauseMs);
     void closeConnection(); // an orderly close: the monitor sees the end of the stream
+
+    // A datagram, such as a double-strip broadcast, to a UDP port on the
+    // monitor's address, from the simulator's own.
+    bool sendBroadcast(const QByteArray &datagram, quint16 port);
+
+    // The messages of the data stream as a strip PC writes them. Text goes
+    // out as Latin-1, one byte per character; bytes a message does not use are 0.
+    static constexpr int kNoSound = 255; // a sound code that plays nothing
+
+    struct BoutInfo
+    {
+        int format = 1; // 1 no bout, 2 pool, 3..5 direct elimination, 6 and 7 team
+        int boutsToGo = 0;
+        QString dataPath{}; // \\HOST\share\folder
+        QString leftName{};
+        QString leftCountry{};
+        QString leftClub{};
+        QString rightName{};
+        QString rightCountry{};
+        QString rightClub{};
+    };
+    struct Scoreboard
+    {
+        bool clockWhite = false;
+        bool soundOn = true;
+        bool leftPriority = false;
+        bool rightPriority = false;
+        int leftCard = 0; // 0 none, 1 yellow, 2 red
+        int rightCard = 0;
+        int periodMode = 1; // 0..3
+        int teamRound = 0;  // 0..15
+        bool sidesSwapped = false;
+        int leftScore = 0;
+        int rightScore = 0;
+        int leftMatches = 0;
+        int rightMatches = 0;
+        int weapon = 0; // 0 foil, 1 epee, 2 saber
+        int soundCode = kNoSound;
+    };
+    struct TouchLights
+    {
+        bool leftValid = false;
+        bool leftOffTarget = false;
+        bool rightOffTarget = false;
+        bool rightValid = false;
+        bool leftBlocking = false;
+        bool rightBlocking = false;
+        bool leftSbc = false;
+        bool rightSbc = false;
+        int soundCode = kNoSound;
+    };
+    struct Clock
+    {
+        int minutes = 3;
+        int seconds = 0;
+        int fraction = 0;
+        int period = 1;
+        bool scoringDisarmed = false;
+        int soundCode = kNoSound;
+        int nonCombat = 0; // 0..2
+    };
+
+    // A length (little-endian 32 bits) and the characters; the raw form
+    // writes any length in front of any bytes.
+    static QByteArray socketString(const QString &text);
+    static QByteArray rawSocketString(qint32 length, const QByteArray &characters);
+    static QByteArray boutInfoMessage(const BoutInfo &info);          // type 1
+    static QByteArray scoreboardMessage(const Scoreboard &scoreboard); // type 2
+    static QByteArray touchLightMessage(const TouchLights &lights);    // type 3
+    static QByteArray clockMessage(const Clock &clock);                // type 4
+    static QByteArray listPathMessage(const QString &path);            // type 6
+    static QByteArray restBreakMessage(const QString &time);           // type 7, five characters: "03:00"
+    // "%%", a character, the strip's name, a character, "DSAvail" or "DSNotAvail".
+    static QByteArray doubleStripBroadcast(const QString &name, bool available);
 
 Q_SIGNALS:
     void connected();

@@ -4,6 +4,8 @@
 #include "core/app/settingsfiles.h"
 #include "core/sound/mixercontrols.h"
 #include "core/strips/doublestripreceiver.h"
+#include "core/strips/streamdecoder.h"
+#include "core/strips/streamtarget.h"
 #include "core/strips/stripmonitor.h"
 #include "framewindow.h"
 #include "gui/sound/soundconfigwindow.h"
@@ -67,6 +69,11 @@ bool Application::initializeApplication()
 
     m_stripMonitor = new StripMonitor(m_context.customStripNames, this);
     m_stripMonitor->setSoundBank(&m_soundConfig->soundBank());
+    auto *streamDecoder = new StreamDecoder(std::make_unique<MonitorStreamTarget>(*m_stripMonitor),
+                                            &m_soundConfig->soundBank(), this);
+    m_stripMonitor->setStreamHandler([streamDecoder](int slot, const QByteArray &bytes) {
+        streamDecoder->processStripMessages(slot, bytes);
+    });
     m_doubleStrip = new DoubleStripReceiver(*m_stripMonitor, this);
     m_repeaterWindows = new RepeaterWindows(
         *m_stripMonitor, m_context, m_soundConfig->soundBank(), [this] { showSoundConfiguration(); }, this);

@@ -1,0 +1,283 @@
+#include "databaselistmodel.h"
+
+#include <algorithm>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+
+QString sortText(QStringView text)
+{
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return text.toString().toCaseFolded();
+    QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
+    decomposed.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return decomposed.toCaseFolded();
+}
+
+DatabaseListModel::DatabaseListModel(std::span<const DatabaseColumn> columns, QObject *parent)
+    : QAbstractTableModel(parent), m_columns(columns)
+{
+}
+
+DatabaseListModel::~DatabaseListModel() = default;
+
+int DatabaseListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+int DatabaseListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant DatabaseListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    if (role != Qt::DisplayRole)
+        return {};
+    return field(index.row(), index.column());
+}
+
+QVariant DatabaseListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= static_cast<int>(m_columns.size()))
+        return {};
+    return m_columns[static_cast<std::size_t>(section)].header.toString();
+}
+
+Qt::ItemFlags DatabaseListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
+int DatabaseListModel::find(QStringView text, FindIn where, FindMatch match) const
+{
+    const int rows = count();
+    if (where == FindIn::Text) {
+        // The folded copies make this a plain comparison per row.
+        const QString needle = text.toString().toCaseFolded();
+        for (int row = 0; row < rows; ++row) {
+            const QString &folded = m_rows[static_cast<std::size_t>(row)].foldedText;
+            if (match == FindMatch::Whole ? folded == needle : folded.startsWith(needle))
+                return row;
+        }
+        return -1;
+    }
+    for (int row = 0; row < rows; ++row) {
+        for (const QString &item : m_rows[static_cast<std::size_t>(row)].entry.subItems) {
+            const bool hit = match == FindMatch::Whole ? item.compare(text, Qt::CaseInsensitive) == 0
+                                                       : item.startsWith(text, Qt::CaseInsensitive);
+            if (hit)
+                return row;
+        }
+    }
+    return -1;
+}
+
+DatabaseListModel::Row DatabaseListModel::makeRow(DatabaseEntry entry)
+{
+    Row row{std::move(entry), {}};
+    row.foldedText = row.entry.text.toCaseFolded();
+    return row;
+}
+
+bool DatabaseListModel::sortsBefore(const QString &a, const QString &b) const
+{
+    const int c = sortText(a).compare(sortText(b));
+    return m_sortOrder == Qt::AscendingOrder ? c < 0 : c > 0;
+}
+
+int DatabaseListModel::sortedPlace(const DatabaseEntry &entry) const
+{
+    // After every row that sorts before or equal to the entry.
+    const QString key = entry.field(m_sortColumn);
+    const auto rows = m_rows.begin();
+    const auto place = std::upper_bound(rows, m_rows.end(), key, [this](const QString &k, const Row &r) {
+        return sortsBefore(k, r.entry.field(m_sortColumn));
+    });
+    return static_cast<int>(place - rows);
+}
+
+void DatabaseListModel::insertRow(int row, Row r)
+{
+    beginInsertRows({}, row, row);
+    m_rows.insert(m_rows.begin() + row, std::move(r));
+    endInsertRows();
+}
+
+void DatabaseListModel::eraseRow(int row)
+{
+    beginRemoveRows({}, row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+}
+
+int DatabaseListModel::add(DatabaseEntry entry)
+{
+    const int row = m_sorted ? sortedPlace(entry) : count();
+    insertRow(row, makeRow(std::move(entry)));
+    return row;
+}
+
+void DatabaseListModel::addEntries(std::vector<DatabaseEntry> entries)
+{
+    if (entries.empty())
+        return;
+    const int first = count();
+    beginInsertRows({}, first, first + static_cast<int>(entries.size()) - 1);
+    m_rows.reserve(m_rows.size() + entries.size());
+    for (DatabaseEntry &entry : entries)
+        m_rows.push_back(makeRow(std::move(entry)));
+    endInsertRows();
+    // A stable sort of the old rows followed by the new ones places each new
+    // entry exactly where add() would have put it.
+    if (m_sorted)
+        reorder(sortedOrder());
+}
+
+void DatabaseListModel::setEntries(std::vector<DatabaseEntry> entries)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rows.reserve(entries.size());
+    for (DatabaseEntry &entry : entries)
+        m_rows.push_back(makeRow(std::move(entry)));
+    if (m_sorted) {
+        const std::vector<int> order = sortedOrder();
+        std::vector<Row> sorted;
+        sorted.reserve(m_rows.size());
+        for (const int from : order)
+            sorted.push_back(std::move(m_rows[static_cast<std::size_t>(from)]));
+        m_rows = std::move(sorted);
+    }
+    endResetModel();
+}
+
+int DatabaseListModel::replaceEntry(int row, DatabaseEntry entry)
+{
+    m_rows[static_cast<std::size_t>(row)] = makeRow(std::move(entry));
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    if (!m_sorted)
+        return row;
+
+    const QString key = field(row, m_sortColumn);
+    auto before = [this](const QString &a, const QString &b) {
+        return sortsBefore(a, b);
+    };
+    // An edit that leaves the entry in order does not move it.
+    const bool fitsAfterPrevious = row == 0 || !before(key, field(row - 1, m_sortColumn));
+    const bool fitsBeforeNext = row == count() - 1 || !before(field(row + 1, m_sortColumn), key);
+    if (fitsAfterPrevious && fitsBeforeNext)
+        return row;
+
+    // Its sorted place as a position in the list without it.
+    int low = 0;
+    int high = count() - 1;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        const int other = mid < row ? mid : mid + 1;
+        if (before(key, field(other, m_sortColumn)))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    const int place = low;
+    if (place == row)
+        return row;
+    // Qt counts the destination in the list before the move.
+    const int destination = place < row ? place : place + 1;
+    beginMoveRows({}, row, row, {}, destination);
+    const auto at = m_rows.begin();
+    if (place < row)
+        std::rotate(at + place, at + row, at + row + 1);
+    else
+        std::rotate(at + row, at + row + 1, at + place + 1);
+    endMoveRows();
+    return place;
+}
+
+void DatabaseListModel::removeEntry(int row)
+{
+    eraseRow(row);
+}
+
+void DatabaseListModel::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+std::vector<int> DatabaseListModel::sortedOrder() const
+{
+    // One sort text per row, made once rather than at every comparison.
+    std::vector<QString> keys;
+    keys.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        keys.push_back(sortText(row.entry.field(m_sortColumn)));
+    std::vector<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    const bool ascending = m_sortOrder == Qt::AscendingOrder;
+    std::stable_sort(order.begin(), order.end(), [&keys, ascending](int a, int b) {
+        const QString &x = keys[static_cast<std::size_t>(a)];
+        const QString &y = keys[static_cast<std::size_t>(b)];
+        return ascending ? x < y : y < x;
+    });
+    return order;
+}
+
+void DatabaseListModel::reorder(const std::vector<int> &newOrder)
+{
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<Row> rows;
+    rows.reserve(m_rows.size());
+    std::vector<int> newRowOf(m_rows.size());
+    for (std::size_t to = 0; to < newOrder.size(); ++to) {
+        const auto from = static_cast<std::size_t>(newOrder[to]);
+        rows.push_back(std::move(m_rows[from]));
+        newRowOf[from] = static_cast<int>(to);
+    }
+    m_rows = std::move(rows);
+
+    // The selection and current entry of a view follow their entries.
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &index : before)
+        after.append(this->index(newRowOf[static_cast<std::size_t>(index.row())], index.column()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void DatabaseListModel::applySort(int column, Qt::SortOrder order)
+{
+    m_sorted = true;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    reorder(sortedOrder());
+    Q_EMIT sortChanged(column, order);
+}
+
+void DatabaseListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    applySort(column, order);
+}
+
+void DatabaseListModel::columnClick(int column)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    if (m_sorted && column == m_sortColumn) {
+        applySort(column, m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+        return;
+    }
+    applySort(column, Qt::AscendingOrder);
+}

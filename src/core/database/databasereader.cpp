@@ -1,0 +1,167 @@
+#include "databasereader.h"
+
+#include "core/app/cp1252.h"
+#include "core/app/settingsfiles.h"
+#include "database.h"
+#include "databasefiles.h"
+#include "placeholders.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <vector>
+
+namespace {
+
+// The file's bytes when it exists as a file and can be read. The reader has
+// no failure path of its own: a file it cannot read counts as missing.
+std::optional<QByteArray> readDatabaseFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    return readWholeFile(path);
+}
+
+} // namespace
+
+ClubExtractionAnswer clubExtractionAnswer(int messageBoxResult)
+{
+    return messageBoxResult == 1 ? ClubExtractionAnswer::Skip : ClubExtractionAnswer::Extract;
+}
+
+DatabaseReader::DatabaseReader(Database &database, const QString &dataFolder, DatabaseReadProgress &progress)
+    : m_database(database), m_dataFolder(dataFolder), m_progress(progress)
+{
+}
+
+void DatabaseReader::run()
+{
+    m_progress.showProgressWindow(QString::fromUtf16(kReadingDataFilesMessage));
+    readFencers();
+    m_database.updateFencerCount();
+    m_progress.showMessage(QString::fromUtf16(kReadingClubDataMessage));
+    if (readClubsAndAsk())
+        extractClubs();
+    readCountries();
+    m_progress.hideProgressWindow();
+}
+
+void DatabaseReader::readFencers()
+{
+    const std::optional<QByteArray> bytes = readDatabaseFile(m_dataFolder + kFencersFileName);
+    if (!bytes)
+        return;
+    const QString text = cp1252::decode(*bytes);
+    DatabaseLineReader lines(text);
+    if (!isDatabaseHeader(lines.next(), kFencersHeader))
+        return;
+
+    m_progress.setRecordCounterVisible(true);
+    m_progress.pumpEvents();
+    std::vector<DatabaseEntry> entries;
+    entries.reserve(static_cast<std::size_t>(bytes->count('\r')));
+    StringPool pool;
+    int count = 0;
+    while (!lines.atEnd()) {
+        entries.push_back(fencerEntryFromLine(lines.next(), pool));
+        m_progress.showRecordCount(++count);
+    }
+    m_database.fencers().addEntries(std::move(entries));
+    m_progress.pumpEvents();
+    m_fencersRead = count;
+}
+
+bool DatabaseReader::readClubsAndAsk()
+{
+    const std::optional<QByteArray> bytes = readDatabaseFile(m_dataFolder + kClubsFileName);
+    if (!bytes)
+        return false;
+    const QString text = cp1252::decode(*bytes);
+    DatabaseLineReader lines(text);
+    if (!isDatabaseHeader(lines.next(), kClubsHeader))
+        return false;
+
+    std::vector<DatabaseEntry> entries;
+    int count = 0;
+    while (!lines.atEnd()) {
+        entries.push_back(clubEntryFromLine(lines.next()));
+        m_progress.showRecordCount(++count);
+    }
+    m_database.clubs().addEntries(std::move(entries));
+    m_clubsRead = count;
+
+    m_progress.setRecordCounterVisible(false);
+    m_progress.showMessage(QString::fromUtf16(kExtractingClubsMessage));
+    m_clubQuestionAsked = true;
+    const ClubExtractionAnswer answer = m_progress.askClubExtraction();
+    return answer == ClubExtractionAnswer::Extract && count > 0;
+}
+
+void DatabaseReader::extractClubs()
+{
+    m_progress.showProgressBar(m_fencersRead);
+    // A single fencer adds no club; the bar stays until the window goes.
+    if (m_fencersRead < 2)
+        return;
+    extractClubsFromFencers(m_database, m_fencersRead, m_progress);
+    m_database.updateClubCount();
+    m_progress.hideProgressBar();
+}
+
+void DatabaseReader::readCountries()
+{
+    const std::optional<QByteArray> bytes = readDatabaseFile(m_dataFolder + kCountriesFileName);
+    if (bytes)
+        m_database.countries().addEntries(::readCountries(*bytes));
+}
+
+void extractClubsFromFencers(Database &database, int fencerCount, DatabaseReadProgress &progress)
+{
+    // Done on a copy of the club list and handed back in one piece: one
+    // remove and one add per fencer on the model would notify the views
+    // twice per fencer. A removed club is only marked; added clubs go to the
+    // end, so the slots stay in list order and the first club of a text is
+    // the front of that text's queue.
+    struct Slot
+    {
+        DatabaseEntry entry;
+        bool removed = false;
+    };
+    struct Queue
+    {
+        std::vector<std::size_t> slots;
+        std::size_t head = 0;
+    };
+
+    const DatabaseListModel &fencers = database.fencers();
+    DatabaseListModel &clubs = database.clubs();
+    std::vector<Slot> slots;
+    slots.reserve(static_cast<std::size_t>(clubs.count() + fencerCount));
+    QHash<QString, Queue> byText;
+    for (int row = 0; row < clubs.count(); ++row) {
+        byText[clubs.entry(row).text.toCaseFolded()].slots.push_back(slots.size());
+        slots.push_back({clubs.entry(row)});
+    }
+
+    for (int k = 0; k < fencerCount; ++k) {
+        const DatabaseEntry &fencer = fencers.entry(k);
+        const QString club = fencer.field(FencerField::ClubName);
+        if (!club.isEmpty() && club != kClubPlaceholder) {
+            Queue &queue = byText[club.toCaseFolded()];
+            if (queue.head < queue.slots.size())
+                slots[queue.slots[queue.head++]].removed = true;
+            queue.slots.push_back(slots.size());
+            slots.push_back({{trimBlanks(club).toString(),
+                              {trimBlanks(fencer.field(FencerField::ClubAbrev)).toString()}}});
+        }
+        progress.setProgressValue(k + 1);
+    }
+
+    std::vector<DatabaseEntry> result;
+    result.reserve(slots.size());
+    for (Slot &slot : slots) {
+        if (!slot.removed)
+            result.push_back(std::move(slot.entry));
+    }
+    clubs.setEntries(std::move(result));
+}

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Fuzzes the stream decoder with libFuzzer (address and undefined-behaviour
+# sanitizers on) and fails on any crash, sanitizer report or leak.
+#
+#   tests/fuzz/run-fuzz.sh [seconds]     default 20, or $FUZZ_SECONDS
+#
+# libFuzzer comes with clang: without clang++ the run is skipped (exit 0).
+# The clang build goes to $FUZZ_BUILD_DIR (default build-fuzz/ at the root)
+# and only the fuzz target is built there.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+seconds="${1:-${FUZZ_SECONDS:-20}}"
+
+if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
+    echo "fuzz_stream_decoder: skipped, clang++ is not installed"
+    exit 0
+fi
+
+build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DSTRIPMONITOR_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target fuzz_stream_decoder >"$build/fuzz-build.log" 2>&1 || {
+    cat "$build/fuzz-build.log"
+    echo "fuzz_stream_decoder: the clang build failed"
+    exit 1
+}
+
+# Seeds: a few well-formed arrivals (first byte 0: no cuts), so the fuzzer
+# starts from real messages rather than finding every type byte itself.
+corpus="$build/fuzz-corpus"
+mkdir -p "$corpus"
+seed() { printf "$2" >"$corpus/seed-$1"; }
+seed scoreboard '\x00\x02\x00\x6b\x4e\x0c\x09\x01\x02\x01\x05\x00'
+seed touch '\x00\x03\x00\x65\x02\x00'
+seed clock '\x00\x04\x00\x00\x00\x07\x02\x01\xfe\x01\x00'
+seed listpath '\x00\x06\x00\x00\x03\x00\x00\x00C:\\'
+seed restbreak '\x00\x07\x30\x33\x3a\x30\x30'
+z4='\x00\x00\x00\x00' # an empty socket string
+# Two cuts: five bytes delivered nested, then three; format 5, two bouts to go.
+seed boutinfo '\x02\x85\x03''\x01\x00\x05\x02\x00''\x08\x00\x00\x00\\\\PC1\\sh''\x01\x00\x00\x00A'\
+"$z4$z4$z4$z4$z4"'\x01\x00\x00\x00B'"$z4$z4$z4$z4$z4"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# Crash inputs land in the build folder, not in the working tree.
+cd "$build"
+"$build/tests/fuzz/fuzz_stream_decoder" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
+echo "fuzz_stream_decoder: ${seconds} s without a crash or sanitizer report"
