@@ -1,8 +1,8 @@
 // The strip monitor against simulated strip PCs on loopback: real status
 // datagrams, real data connections.
+#include "core/sound/soundbank.h"
 #include "core/strips/repeaterstate.h"
 #include "core/strips/stripmonitor.h"
-#include "core/sound/soundbank.h"
 #include "support/fakesounddevice.h"
 #include "support/stripsimulator.h"
 
@@ -177,8 +177,10 @@ void TestStripMonitor::callsFromOtherHostsAndBadAddressesAreIgnored()
 
 void TestStripMonitor::stripClosingDropsSlotWithCalls()
 {
+    QSignalSpy restarts(m_monitor.get(), &StripMonitor::dataStreamRestarted);
     StripSimulator strip(12);
     register_(strip, 12);
+    QCOMPARE(restarts.count(), 1);
     QVERIFY(strip.sendCall(u"Med to Strip 12"_s));
     QVERIFY(strip.sendDataPath(u"PelkoData\\"_s));
     QTRY_VERIFY(m_monitor->tables().medCall[12]);
@@ -194,6 +196,9 @@ void TestStripMonitor::stripClosingDropsSlotWithCalls()
     QVERIFY(!m_monitor->cell(12).medMarkerVisible);
     QVERIFY(!m_monitor->isRepeaterVisible(12));
     QVERIFY(!m_monitor->isWatchdogRunning(12));
+    QVERIFY(restarts.count() >= 2);
+    QVERIFY(std::all_of(restarts.cbegin(), restarts.cend(),
+                        [](const QList<QVariant> &a) { return a.at(0).toInt() == 12; }));
 
     // The next announcement registers and connects again.
     QVERIFY(strip.announce());
@@ -327,7 +332,8 @@ void TestStripMonitor::takenPortLeavesOnlyThatSlotDeaf()
 {
     m_monitor.reset();
     QUdpSocket squatter;
-    QVERIFY(squatter.bind(QHostAddress::AnyIPv4, quint16(stripStatusPort(2)), QAbstractSocket::DontShareAddress));
+    QVERIFY(
+        squatter.bind(QHostAddress::AnyIPv4, quint16(stripStatusPort(2)), QAbstractSocket::DontShareAddress));
     init();
     QVERIFY(!m_monitor->isListening(2));
     QVERIFY(m_monitor->isListening(1));

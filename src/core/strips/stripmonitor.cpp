@@ -361,6 +361,7 @@ void StripMonitor::connectStripSocket(int slot, const QString &address)
 void StripMonitor::dataConnected(int slot)
 {
     Slot &s = slotAt(slot);
+    Q_EMIT dataStreamRestarted(slot);
     s.data->write(kDataRequest);
     s.watchdog.start();
 }
@@ -381,6 +382,8 @@ void StripMonitor::dropWithCalls(int slot)
     Slot &s = slotAt(slot);
     if (s.repeater)
         s.repeater->resetRepeater();
+    m_tables.periodMode[static_cast<std::size_t>(slot)] = 1;
+    m_tables.currentPeriod[static_cast<std::size_t>(slot)] = 1;
     dropSlot(slot);
     m_tables.medCall[static_cast<std::size_t>(slot)] = false;
     m_tables.techCall[static_cast<std::size_t>(slot)] = false;
@@ -394,6 +397,7 @@ void StripMonitor::dropSlot(int slot)
     Slot &s = slotAt(slot);
     StripInfo &info = m_tables.info[static_cast<std::size_t>(slot)];
     info = StripInfo{};
+    Q_EMIT dataStreamRestarted(slot);
     s.view.caption = stripDisplayName(slot);
     s.view.enabled = false;
     s.view.boutsVisible = false;

@@ -101,6 +101,9 @@ Q_SIGNALS:
     void selectListsChanged();
     void repeaterCreated(int slot);
     void repeaterVisibilityChanged(int slot, bool visible);
+    // A slot's data connection was made or ended: bytes kept from the old
+    // stream must not be joined to the new one.
+    void dataStreamRestarted(int slot);
 
 private:
     struct Slot

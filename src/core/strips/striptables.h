@@ -30,11 +30,7 @@ struct StripTables
     PerSlot<int> currentPeriod{};
     PerSlot<QString> listPath{};
 
-    StripTables()
-    {
-        periodMode.fill(1);
-        currentPeriod.fill(1);
-    }
+    StripTables() { periodMode.fill(1); }
 };
 
 // How a slot's cell in the grid looks. An invalid colour means the system's

@@ -74,6 +74,7 @@ bool Application::initializeApplication()
     m_stripMonitor->setStreamHandler([streamDecoder](int slot, const QByteArray &bytes) {
         streamDecoder->processStripMessages(slot, bytes);
     });
+    connect(m_stripMonitor, &StripMonitor::dataStreamRestarted, streamDecoder, &StreamDecoder::resetSlot);
     m_doubleStrip = new DoubleStripReceiver(*m_stripMonitor, this);
     m_repeaterWindows = new RepeaterWindows(
         *m_stripMonitor, m_context, m_soundConfig->soundBank(), [this] { showSoundConfiguration(); }, this);
