@@ -2,6 +2,8 @@
 
 #include "core/app/apptitle.h"
 #include "core/app/settingsfiles.h"
+#include "core/database/database.h"
+#include "core/database/databasefiles.h"
 #include "core/sound/mixercontrols.h"
 #include "core/strips/doublestripreceiver.h"
 #include "core/strips/streamdecoder.h"
@@ -18,6 +20,7 @@
 
 #include <QEventLoop>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -25,8 +28,15 @@
 using namespace Qt::StringLiterals;
 
 Application::Application(PlatformServices services, EndProgram endProgram, QObject *parent)
-    : QObject(parent), m_services(std::move(services)), m_endProgram(std::move(endProgram))
+    : QObject(parent), m_services(std::move(services)), m_endProgram(std::move(endProgram)),
+      m_database(new Database(this))
 {
+    m_askSaveBeforeQuit = [] {
+        QMessageBox box(QMessageBox::NoIcon, u"Save before quitting?"_s,
+                        u"You have unsaved new data. Save before exiting?"_s,
+                        QMessageBox::Ok | QMessageBox::Cancel);
+        return box.exec() == QMessageBox::Ok;
+    };
 }
 
 Application::~Application()
@@ -160,7 +170,8 @@ MainWindow *Application::loadMainWindow()
     m_frame = new FrameWindow(m_context.metrics);
     connect(m_frame, &FrameWindow::closeRequested, this, &Application::quitApplication);
 
-    m_mainWindow = new MainWindow(m_context, *m_stripMonitor, m_doubleStrip);
+    m_mainWindow = new MainWindow(m_context, *m_stripMonitor, m_doubleStrip, *m_database,
+                                  [this] { return messageBox(); });
     m_mainWindow->formLoad();
     m_frame->adoptMainWindow(m_mainWindow, MainWindow::kWidthTwips, MainWindow::kHeightTwips);
     return m_mainWindow;
@@ -211,12 +222,23 @@ void Application::quitApplication()
         return;
     m_quitting = true;
 
+    offerToSaveDatabase();
     writeDefaultCountryFile();
     if (m_stripMonitor)
         m_stripMonitor->shutdown();
     waitPumpingEvents(kShutdownWaitMs);
     unloadWindows();
     m_endProgram(0);
+}
+
+void Application::offerToSaveDatabase()
+{
+    // Cancel goes on without saving: the program ends either way.
+    if (!m_database->isUnsaved() || !m_askSaveBeforeQuit())
+        return;
+    QString error;
+    if (!saveDatabaseFiles(*m_database, m_context.folders.dataFolder, &error))
+        qWarning("Saving the database failed: %s", qUtf8Printable(error));
 }
 
 void Application::writeDefaultCountryFile()

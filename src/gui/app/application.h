@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class Database;
 class FrameWindow;
 class MainWindow;
 class MessageBoxWindow;
@@ -30,6 +31,8 @@ class Application final : public QObject
 public:
     // How the program ends, with its exit code; tests pass their own.
     using EndProgram = std::function<void(int exitCode)>;
+    // A question with OK and Cancel; true for OK. Tests answer it themselves.
+    using Question = std::function<bool()>;
 
     static constexpr int kShutdownWaitMs = 250;
 
@@ -43,6 +46,9 @@ public:
     void quitApplication();
 
     AppContext &context() { return m_context; }
+    Database &database() { return *m_database; }
+    // Asked at shutdown while the database has unsaved changes: OK saves.
+    void setAskSaveBeforeQuit(Question ask) { m_askSaveBeforeQuit = std::move(ask); }
     FrameWindow *frameWindow() const;
     MainWindow *mainWindow() const;
     MessageBoxWindow *messageBox();
@@ -60,6 +66,7 @@ private:
     void setUpSounds();
     void readCustomStripNames();
     MainWindow *loadMainWindow();
+    void offerToSaveDatabase();
     void writeDefaultCountryFile();
     void waitPumpingEvents(int milliseconds);
     void showSoundConfiguration();
@@ -68,6 +75,8 @@ private:
     PlatformServices m_services;
     EndProgram m_endProgram;
     AppContext m_context;
+    Database *m_database = nullptr;
+    Question m_askSaveBeforeQuit;
     ScreenSaverInhibitor *m_screenSaver = nullptr;
     std::unique_ptr<Mixer> m_mixer;
     std::unique_ptr<MixerControls> m_mixerControls;

@@ -2,8 +2,9 @@
 
 #include "core/app/appcontext.h"
 #include "core/app/apptitle.h"
-#include "core/app/defaultcountry.h"
 #include "core/app/settingsfiles.h"
+#include "gui/database/databasepanel.h"
+#include "gui/database/loadscreenprogress.h"
 #include "gui/strips/stripgridview.h"
 #include "screen.h"
 
@@ -38,8 +39,8 @@ Qt::CheckState checkStateOf(int fileValue)
 } // namespace
 
 MainWindow::MainWindow(AppContext &context, StripMonitor &monitor, DoubleStripReceiver *doubleStrip,
-                       QWidget *parent)
-    : QWidget(parent), m_context(context)
+                       Database &database, MessageBoxSource messageBox, QWidget *parent)
+    : QWidget(parent), m_context(context), m_messageBox(std::move(messageBox))
 {
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -47,18 +48,8 @@ MainWindow::MainWindow(AppContext &context, StripMonitor &monitor, DoubleStripRe
     setPalette(background);
     setFocusPolicy(Qt::StrongFocus);
 
-    m_txtDefaultCountry = new QLineEdit(QString::fromUtf16(kDefaultCountryDesignText), this);
-    m_txtDefaultCountry->setObjectName(u"txtDefaultCountry"_s);
-    m_txtDefaultCountry->setToolTip(
-        u"Default country is only used if the country field is blank in the fencer's data entry."_s);
-    placeInTwips(m_txtDefaultCountry, m_context.metrics, 9765, 6000, 2400, 315);
-
-    m_chkUseDC = new QCheckBox(u"Use"_s, this);
-    m_chkUseDC->setObjectName(u"chkUseDC"_s);
-    placeInTwips(m_chkUseDC, m_context.metrics, 12240, 6000, 735, 315);
-    connect(m_chkUseDC, &QCheckBox::stateChanged, this, &MainWindow::chkUseDcClick);
-
     m_stripGrid = new StripGridView(monitor, doubleStrip, this, m_context.metrics);
+    m_databasePanel = new DatabasePanel(database, m_context.folders, this, m_context.metrics);
 }
 
 void MainWindow::formLoad()
@@ -67,13 +58,25 @@ void MainWindow::formLoad()
     setWindowTitle(QString::fromUtf16(kProgramTitle));
     m_stripGrid->bindDoubleStripPort();
     readDefaultCountryFile();
+    m_databasePanel->setUpColumns();
+    readDatabaseFiles();
     m_stripGrid->setCurrentTab(1);
     m_stripGrid->showSelectedPage();
 }
 
+QLineEdit *MainWindow::txtDefaultCountry() const
+{
+    return m_databasePanel->txtDefaultCountry();
+}
+
+QCheckBox *MainWindow::chkUseDC() const
+{
+    return m_databasePanel->chkUseDC();
+}
+
 QByteArray MainWindow::defaultCountryFileBytes() const
 {
-    return writeDefaultCountrySettings(m_txtDefaultCountry->text(), fileValueOf(m_chkUseDC->checkState()));
+    return writeDefaultCountrySettings(txtDefaultCountry()->text(), fileValueOf(chkUseDC()->checkState()));
 }
 
 void MainWindow::readDefaultCountryFile()
@@ -83,15 +86,17 @@ void MainWindow::readDefaultCountryFile()
         return;
     const DefaultCountrySettings settings = readDefaultCountrySettings(*bytes);
     if (settings.country)
-        m_txtDefaultCountry->setText(*settings.country);
+        txtDefaultCountry()->setText(*settings.country);
     if (settings.useCheckValue)
-        m_chkUseDC->setCheckState(checkStateOf(*settings.useCheckValue));
+        chkUseDC()->setCheckState(checkStateOf(*settings.useCheckValue));
 }
 
-void MainWindow::chkUseDcClick()
+void MainWindow::readDatabaseFiles()
 {
-    if (m_chkUseDC->checkState() == Qt::Checked && !isDefaultCountryEntered(m_txtDefaultCountry->text()))
-        m_chkUseDC->setCheckState(Qt::Unchecked);
+    // Start-up may show the progress window and the club question before
+    // this window is visible.
+    LoadScreenProgress progress(*m_databasePanel->loadScreen(), m_messageBox);
+    m_databasePanel->readDatabaseFiles(progress);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

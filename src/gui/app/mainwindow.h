@@ -2,7 +2,12 @@
 
 #include <QWidget>
 
+#include <functional>
+
 struct AppContext;
+class Database;
+class DatabasePanel;
+class MessageBoxWindow;
 class QCheckBox;
 class DoubleStripReceiver;
 class StripGridView;
@@ -20,15 +25,19 @@ public:
     static constexpr int kWidthTwips = 15435;
     static constexpr int kHeightTwips = 10915;
 
+    // The program's own message box, made when first asked for.
+    using MessageBoxSource = std::function<MessageBoxWindow *()>;
+
     MainWindow(AppContext &context, StripMonitor &monitor, DoubleStripReceiver *doubleStrip,
-               QWidget *parent = nullptr);
+               Database &database, MessageBoxSource messageBox, QWidget *parent = nullptr);
 
     // The window's own set-up, run once when it is first used.
     void formLoad();
 
-    QLineEdit *txtDefaultCountry() const { return m_txtDefaultCountry; }
-    QCheckBox *chkUseDC() const { return m_chkUseDC; }
+    QLineEdit *txtDefaultCountry() const;
+    QCheckBox *chkUseDC() const;
     StripGridView *stripGrid() const { return m_stripGrid; }
+    DatabasePanel *databasePanel() const { return m_databasePanel; }
 
     // "defaults.kub" as the window's controls hold it now.
     QByteArray defaultCountryFileBytes() const;
@@ -39,11 +48,11 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    void chkUseDcClick();
     void readDefaultCountryFile();
+    void readDatabaseFiles();
 
     AppContext &m_context;
-    QLineEdit *m_txtDefaultCountry = nullptr;
-    QCheckBox *m_chkUseDC = nullptr;
+    MessageBoxSource m_messageBox;
     StripGridView *m_stripGrid = nullptr;
+    DatabasePanel *m_databasePanel = nullptr;
 };

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/app/datafolders.h"
+#include "core/app/screenmetrics.h"
+
+#include <QObject>
+
+#include <functional>
+
+class Database;
+class DatabaseListView;
+class DatabaseReadProgress;
+class LoadScreen;
+class PreviewBox;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class SearchBox;
+
+// The database on the main window: the fencer, club and country lists with
+// their search boxes and previews, the save and delete buttons, the default
+// country and the "CLEAR" of the search boxes. The rules live in the core;
+// the handlers here show what it says and pass on what the user does.
+class DatabasePanel final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DatabasePanel)
+
+public:
+    // A question with OK and Cancel; true for OK. Tests answer it themselves.
+    using Question = std::function<bool()>;
+
+    // Builds the controls on the main window, at their design places.
+    DatabasePanel(Database &database, const DataFolders &folders, QWidget *mainWindow,
+                  const ScreenMetrics &metrics);
+    ~DatabasePanel() override;
+
+    // The main window's load: column widths first, then the files.
+    void setUpColumns();
+    void readDatabaseFiles(DatabaseReadProgress &progress);
+    // The progress window, made on first use.
+    LoadScreen *loadScreen();
+
+    void setAskDeleteDatabase(Question ask) { m_askDeleteDatabase = std::move(ask); }
+
+    // The picture and logo Delete buttons follow these (the picture buttons
+    // attach to them); both start disabled.
+    bool isFencerPixDeletable() const { return m_fencerPixDeletable; }
+    bool isClubLogoDeletable() const { return m_clubLogoDeletable; }
+
+    SearchBox *txtSearchName() const { return m_txtSearchName; }
+    SearchBox *txtSearchClub() const { return m_txtSearchClub; }
+    SearchBox *txtSearchCountry() const { return m_txtSearchCountry; }
+    DatabaseListView *lvwFencerData() const { return m_lvwFencerData; }
+    DatabaseListView *lvwClubData() const { return m_lvwClubData; }
+    DatabaseListView *lvwCountryData() const { return m_lvwCountryData; }
+    PreviewBox *imgFencer() const { return m_imgFencer; }
+    PreviewBox *imgClub() const { return m_imgClub; }
+    PreviewBox *imgFlag() const { return m_imgFlag; }
+    QLabel *lblFencerDatabase() const { return m_lblFencerDatabase; }
+    QLabel *lblClubDatabase() const { return m_lblClubDatabase; }
+    QLabel *lblCountryDatabase() const { return m_lblCountryDatabase; }
+    QPushButton *cmdSaveDatabase() const { return m_cmdSaveDatabase; }
+    QPushButton *cmdDeleteDatabase() const { return m_cmdDeleteDatabase; }
+    QPushButton *cmdResetEditor() const { return m_cmdResetEditor; }
+    QLineEdit *txtDefaultCountry() const { return m_txtDefaultCountry; }
+    QCheckBox *chkUseDC() const { return m_chkUseDC; }
+    QPushButton *cmdSetDC() const { return m_cmdSetDC; }
+    QPushButton *cmdClearDC() const { return m_cmdClearDC; }
+
+    void txtSearchNameChange();
+    void txtSearchClubChange();
+    void txtSearchCountryChange();
+    void txtSearchNameLostFocus();
+    void txtSearchClubLostFocus();
+    void txtSearchCountryLostFocus();
+    void lvwFencerDataClick();
+    void lvwClubDataClick();
+    void lvwCountryDataClick();
+    void cmdSaveDatabaseClick();
+    void cmdDeleteDatabaseClick();
+    void cmdResetEditorClick();
+    void cmdSetDcClick();
+    void cmdClearDcClick();
+    void chkUseDcClick();
+
+Q_SIGNALS:
+    void fencerPixDeletableChanged(bool deletable);
+    void clubLogoDeletableChanged(bool deletable);
+
+private:
+    void buildFencerList(QWidget *mainWindow);
+    void buildClubAndCountryLists(QWidget *mainWindow);
+    void buildButtons(QWidget *mainWindow);
+    void buildDefaultCountry(QWidget *mainWindow);
+    SearchBox *makeSearchBox(QWidget *mainWindow, QStringView designText, QStringView toolTip,
+                             DatabaseListView *list);
+    void setFencerPixDeletable(bool deletable);
+    void setClubLogoDeletable(bool deletable);
+
+    Database &m_database;
+    const DataFolders m_folders;
+    const ScreenMetrics m_metrics;
+    QWidget *m_mainWindow;
+    Question m_askDeleteDatabase;
+    LoadScreen *m_loadScreen = nullptr;
+    bool m_fencerPixDeletable = false;
+    bool m_clubLogoDeletable = false;
+
+    SearchBox *m_txtSearchName = nullptr;
+    SearchBox *m_txtSearchClub = nullptr;
+    SearchBox *m_txtSearchCountry = nullptr;
+    DatabaseListView *m_lvwFencerData = nullptr;
+    DatabaseListView *m_lvwClubData = nullptr;
+    DatabaseListView *m_lvwCountryData = nullptr;
+    PreviewBox *m_imgFencer = nullptr;
+    PreviewBox *m_imgClub = nullptr;
+    PreviewBox *m_imgFlag = nullptr;
+    QLabel *m_lblFencerDatabase = nullptr;
+    QLabel *m_lblClubDatabase = nullptr;
+    QLabel *m_lblCountryDatabase = nullptr;
+    QPushButton *m_cmdSaveDatabase = nullptr;
+    QPushButton *m_cmdDeleteDatabase = nullptr;
+    QPushButton *m_cmdResetEditor = nullptr;
+    QLineEdit *m_txtDefaultCountry = nullptr;
+    QCheckBox *m_chkUseDC = nullptr;
+    QPushButton *m_cmdSetDC = nullptr;
+    QPushButton *m_cmdClearDC = nullptr;
+};

@@ -1,0 +1,164 @@
+#include "core/database/database.h"
+#include "gui/app/application.h"
+#include "gui/app/framewindow.h"
+#include "gui/app/mainwindow.h"
+#include "gui/app/messagebox.h"
+#include "gui/database/databaselistview.h"
+#include "gui/database/databasepanel.h"
+#include "gui/database/loadscreen.h"
+#include "platform/openalsounddevice.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+const QByteArray kFencers = "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\r\n"
+                            "Smith,John,,Club A,CA,France\r\n"
+                            "Jones,Mary,,Club B,CB,Wales\r\n";
+
+} // namespace
+
+// The database in the program's life cycle: read while the main window
+// loads, offered for saving when the program ends.
+class TestDatabaseStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void mainWindowLoadReadsTheDatabase();
+    void shutdownOffersToSave_data();
+    void shutdownOffersToSave();
+
+private:
+    QString dataFolder() const { return m_documents + u"/CorvData/"; }
+
+    QString m_documents;
+    std::unique_ptr<Application> m_app;
+    int m_endCalls = 0;
+};
+
+void TestDatabaseStartup::init()
+{
+    m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(m_documents.startsWith(qEnvironmentVariable("HOME")));
+    QDir(m_documents).removeRecursively();
+    for (const char16_t *folder :
+         {u"graphics/pix/Fencer_Images", u"graphics/pix/Club_Logos", u"graphics/flags", u"sounds", u"Lists"})
+        QVERIFY(QDir().mkpath(dataFolder() + QString::fromUtf16(folder)));
+    QVERIFY(writeBytes(dataFolder() + u"fencers.csv"_s, kFencers));
+    QVERIFY(writeBytes(dataFolder() + u"countries.csv"_s, "FRA,France,fra.bmp\r\nWAL,Wales,wal.bmp\r\n"));
+
+    m_endCalls = 0;
+    PlatformServices services;
+    services.openSoundDevice = [](QString *error) -> std::unique_ptr<SoundDevice> {
+        return OpenAlSoundDevice::open(error);
+    };
+    m_app = std::make_unique<Application>(std::move(services), [this](int) { ++m_endCalls; });
+}
+
+void TestDatabaseStartup::cleanup()
+{
+    m_app.reset();
+    QDir(m_documents).removeRecursively();
+}
+
+void TestDatabaseStartup::mainWindowLoadReadsTheDatabase()
+{
+    QVERIFY(writeBytes(dataFolder() + u"clubs.csv"_s, "Club Name,Club Abrev\r\nClub A,A\r\n"));
+    // The question comes before the main window shows; answer "Extract".
+    MessageBoxWindow *box = m_app->messageBox();
+    bool mainWindowShown = true;
+    bool progressShown = false;
+    connect(box, &MessageBoxWindow::waitStarted, this, [&] {
+        mainWindowShown = m_app->mainWindow() && m_app->mainWindow()->isVisible();
+        progressShown =
+            m_app->mainWindow() && m_app->mainWindow()->databasePanel()->loadScreen()->isVisible();
+        box->cancelButtonClick();
+    });
+
+    QVERIFY(m_app->main());
+    QVERIFY(!mainWindowShown);
+    QVERIFY(progressShown);
+
+    DatabasePanel *panel = m_app->mainWindow()->databasePanel();
+    QVERIFY(!panel->loadScreen()->isVisible());
+    QCOMPARE(m_app->database().fencers().count(), 2);
+    QCOMPARE(m_app->database().clubs().count(), 2);
+    QCOMPARE(m_app->database().countries().count(), 2);
+    QCOMPARE(panel->lblFencerDatabase()->text(),
+             u"Scroll Through Fencer Database, click to select. 2 fencers."_s);
+    QCOMPARE(panel->lblClubDatabase()->text(), u"Scroll Through Club Database, click to select. 2 clubs."_s);
+    QVERIFY(!panel->cmdSaveDatabase()->isEnabled());
+    // Columns were set up from the lists' widths before the read.
+    DatabaseListView *fencers = panel->lvwFencerData();
+    const QList<double> widths = fencers->list().columnWidthsTwips(fencers->width() * 15, 15);
+    QCOMPARE(fencers->header()->sectionSize(0), qRound(widths[0] / 15));
+    // The default-country controls moved into the database group.
+    QCOMPARE(m_app->mainWindow()->txtDefaultCountry(), panel->txtDefaultCountry());
+}
+
+void TestDatabaseStartup::shutdownOffersToSave_data()
+{
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("unsaved, OK saves") << true << true << true << true;
+    QTest::newRow("unsaved, Cancel still ends") << true << false << true << false;
+    QTest::newRow("nothing unsaved, no question") << false << true << false << false;
+}
+
+void TestDatabaseStartup::shutdownOffersToSave()
+{
+    QFETCH(bool, unsaved);
+    QFETCH(bool, ok);
+    QFETCH(bool, asked);
+    QFETCH(bool, saved);
+
+    int questions = 0;
+    m_app->setAskSaveBeforeQuit([&] {
+        ++questions;
+        // Asked before anything else of the shutdown happens.
+        if (QFile::exists(dataFolder() + u"defaults.kub"_s))
+            return false;
+        return ok;
+    });
+    QVERIFY(m_app->main());
+    Database &database = m_app->database();
+    database.fencers().add(
+        {u"Brown, Ann"_s, {u"Brown"_s, u"Ann"_s, u""_s, u"Club C"_s, u"CC"_s, u"Chile"_s}});
+    database.setUnsaved(unsaved);
+    QCOMPARE(m_app->mainWindow()->databasePanel()->cmdSaveDatabase()->isEnabled(), unsaved);
+
+    m_app->frameWindow()->close();
+    QCOMPARE(m_endCalls, 1);
+    QCOMPARE(questions, asked ? 1 : 0);
+    const QByteArray fencers = readBytes(dataFolder() + u"fencers.csv"_s);
+    QCOMPARE(fencers, saved ? kFencers + "Brown,Ann,,Club C,CC,Chile\r\n" : kFencers);
+    QCOMPARE(QFile::exists(dataFolder() + u"clubs.csv"_s), saved);
+}
+
+QTEST_MAIN(TestDatabaseStartup)
+#include "tst_databasestartup.moc"
