@@ -13,6 +13,8 @@
 #include "core/strips/streamdecoder.h"
 #include "support/stripsimulator.h"
 
+#include "support/silentsounddevice.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -27,18 +29,6 @@ namespace {
 constexpr int kMessageCount = 20000;
 constexpr qsizetype kSegmentBytes = 1460;
 
-class SilentDevice final : public SoundDevice
-{
-public:
-    std::optional<BufferId> createBufferFromFile(const QString &, bool) override { return m_next++; }
-    void play(BufferId) override {}
-    void stop(BufferId) override {}
-    void setVolume(BufferId, int) override {}
-
-private:
-    BufferId m_next = 0;
-};
-
 struct Arrival
 {
     int slot;
@@ -49,21 +39,34 @@ struct Arrival
 QByteArray nextMessage(std::mt19937 &random)
 {
     using Sim = StripSimulator;
-    const auto pick = [&random](int count) { return int(random() % unsigned(count)); };
+    const auto pick = [&random](int count) {
+        return int(random() % unsigned(count));
+    };
     const int kind = pick(1000);
     // A sound now and then; most messages carry none.
     const int sound = pick(8) == 0 ? pick(kSoundTypeCount) : Sim::kNoSound;
     if (kind < 550)
-        return Sim::clockMessage({.minutes = pick(4), .seconds = pick(60), .fraction = pick(10),
-                                  .period = 1 + pick(3), .soundCode = sound, .nonCombat = pick(3)});
+        return Sim::clockMessage({.minutes = pick(4),
+                                  .seconds = pick(60),
+                                  .fraction = pick(10),
+                                  .period = 1 + pick(3),
+                                  .soundCode = sound,
+                                  .nonCombat = pick(3)});
     if (kind < 850)
-        return Sim::scoreboardMessage({.clockWhite = pick(2) == 0, .leftPriority = pick(10) == 0,
-                                       .leftCard = pick(3), .rightCard = pick(3), .periodMode = 1 + pick(3),
-                                       .leftScore = pick(16), .rightScore = pick(16), .weapon = pick(3),
+        return Sim::scoreboardMessage({.clockWhite = pick(2) == 0,
+                                       .leftPriority = pick(10) == 0,
+                                       .leftCard = pick(3),
+                                       .rightCard = pick(3),
+                                       .periodMode = 1 + pick(3),
+                                       .leftScore = pick(16),
+                                       .rightScore = pick(16),
+                                       .weapon = pick(3),
                                        .soundCode = sound});
     if (kind < 990)
-        return Sim::touchLightMessage({.leftValid = pick(2) == 0, .rightOffTarget = pick(4) == 0,
-                                       .leftBlocking = pick(3) == 0, .soundCode = sound});
+        return Sim::touchLightMessage({.leftValid = pick(2) == 0,
+                                       .rightOffTarget = pick(4) == 0,
+                                       .leftBlocking = pick(3) == 0,
+                                       .soundCode = sound});
     if (kind < 996)
         return Sim::boutInfoMessage({.format = 1 + pick(7),
                                      .boutsToGo = pick(10),
@@ -114,7 +117,7 @@ void decodeArrivals(benchmark::State &state, const std::vector<Arrival> &arrival
     PlainStreamTarget target;
     for (int slot = 1; slot <= kStripSlotCount; ++slot)
         target.addRepeater(slot);
-    SilentDevice device;
+    SilentSoundDevice device;
     SoundSlots slots(device);
     SoundBank bank(slots);
     bank.loadSoundBank(u"/sounds/"_s);

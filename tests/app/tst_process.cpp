@@ -1,5 +1,7 @@
 // Starts the real program offscreen in a home folder of its own and ends it
 // the way a desktop session or service manager would.
+#include "support/filebytes.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,9 +70,7 @@ void TestProcess::endsThroughShutdownOnSignal()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const QString data = home.filePath(u"Documents/CorvData/"_s);
-    for (const char16_t *folder :
-         {u"graphics/pix/Fencer_Images", u"graphics/pix/Club_Logos", u"graphics/flags", u"sounds", u"Lists"})
-        QVERIFY(QDir().mkpath(data + QString::fromUtf16(folder)));
+    QVERIFY(testfiles::makeDataTree(home.filePath(u"Documents"_s)));
     const QString defaults = data + u"defaults.kub";
     if (!before.isEmpty()) {
         QFile file(defaults);

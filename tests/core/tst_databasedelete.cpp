@@ -2,6 +2,8 @@
 #include "core/database/databasedelete.h"
 #include "core/database/databasefiles.h"
 
+#include "support/filebytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,19 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using testfiles::fileBytes;
+using testfiles::writeBytes;
 
 QStringList filesIn(const QString &folder)
 {

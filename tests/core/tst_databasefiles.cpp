@@ -2,6 +2,8 @@
 #include "core/database/database.h"
 #include "core/database/databasefiles.h"
 
+#include "support/filebytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,19 +37,8 @@ DatabaseEntry fencer(const QString &last, const QString &first, const QString &m
     return {fencerNameText(last, first, middle), {last, first, middle, club, abrev, country}};
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using testfiles::fileBytes;
+using testfiles::writeBytes;
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include "core/sound/soundbank.h"
 #include "core/strips/streamdecoder.h"
 
+#include "support/silentsounddevice.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -20,19 +22,6 @@
 namespace {
 
 constexpr int kSlot = 5;
-
-// Sounds go nowhere; the bank still maps every type to a slot.
-class SilentDevice final : public SoundDevice
-{
-public:
-    std::optional<BufferId> createBufferFromFile(const QString &, bool) override { return m_next++; }
-    void play(BufferId) override {}
-    void stop(BufferId) override {}
-    void setVolume(BufferId, int) override {}
-
-private:
-    BufferId m_next = 0;
-};
 
 void check(bool condition, const char *what)
 {
@@ -65,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     PlainStreamTarget target;
     RepeaterState &repeater = target.addRepeater(kSlot);
-    SilentDevice device;
+    SilentSoundDevice device;
     SoundSlots slots(device);
     SoundBank bank(slots);
     bank.loadSoundBank(QStringLiteral("/sounds/"));
@@ -85,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QByteArray piece = stream.sliced(position, length).toByteArray();
         position += length;
         if (cut & 0x80) {
-            QTimer::singleShot(0, &decoder, [&decoder, piece] { decoder.processStripMessages(kSlot, piece); });
+            QTimer::singleShot(0, &decoder,
+                               [&decoder, piece] { decoder.processStripMessages(kSlot, piece); });
         } else {
             decoder.processStripMessages(kSlot, piece);
             checkState();

@@ -8,6 +8,8 @@
 #include "core/strips/doublestripreceiver.h"
 #include "core/strips/stripmonitor.h"
 #include "gui/strips/stripgridview.h"
+#include "support/filebytes.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -51,10 +53,7 @@ void TestApplication::init()
 {
     m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QVERIFY(m_documents.startsWith(qEnvironmentVariable("HOME")));
-    QDir(m_documents).removeRecursively();
-    for (const char16_t *folder :
-         {u"graphics/pix/Fencer_Images", u"graphics/pix/Club_Logos", u"graphics/flags", u"sounds", u"Lists"})
-        QVERIFY(QDir().mkpath(dataFolder() + QString::fromUtf16(folder)));
+    QVERIFY(testfiles::makeDataTree(m_documents));
     m_endCalls = 0;
     PlatformServices services;
     services.openSoundDevice = [](QString *error) -> std::unique_ptr<SoundDevice> {

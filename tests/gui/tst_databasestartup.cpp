@@ -8,6 +8,8 @@
 #include "gui/database/loadscreen.h"
 #include "platform/openalsounddevice.h"
 
+#include "support/filebytes.h"
+
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -62,10 +64,7 @@ void TestDatabaseStartup::init()
 {
     m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QVERIFY(m_documents.startsWith(qEnvironmentVariable("HOME")));
-    QDir(m_documents).removeRecursively();
-    for (const char16_t *folder :
-         {u"graphics/pix/Fencer_Images", u"graphics/pix/Club_Logos", u"graphics/flags", u"sounds", u"Lists"})
-        QVERIFY(QDir().mkpath(dataFolder() + QString::fromUtf16(folder)));
+    QVERIFY(testfiles::makeDataTree(m_documents));
     QVERIFY(writeBytes(dataFolder() + u"fencers.csv"_s, kFencers));
     QVERIFY(writeBytes(dataFolder() + u"countries.csv"_s, "FRA,France,fra.bmp\r\nWAL,Wales,wal.bmp\r\n"));
 

@@ -149,7 +149,7 @@ public:
     // writes any length in front of any bytes.
     static QByteArray socketString(const QString &text);
     static QByteArray rawSocketString(qint32 length, const QByteArray &characters);
-    static QByteArray boutInfoMessage(const BoutInfo &info);          // type 1
+    static QByteArray boutInfoMessage(const BoutInfo &info);           // type 1
     static QByteArray scoreboardMessage(const Scoreboard &scoreboard); // type 2
     static QByteArray touchLightMessage(const TouchLights &lights);    // type 3
     static QByteArray clockMessage(const Clock &clock);                // type 4

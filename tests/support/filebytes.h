@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+// Whole-file reads and writes and the data folder tree, for test fixtures.
+namespace testfiles {
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+inline bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The program's data folder tree under a documents folder, emptied first.
+inline bool makeDataTree(const QString &documents)
+{
+    QDir(documents).removeRecursively();
+    for (const char16_t *folder : {u"graphics/pix/Fencer_Images", u"graphics/pix/Club_Logos",
+                                   u"graphics/flags", u"sounds", u"Lists"}) {
+        if (!QDir().mkpath(documents + u"/CorvData/" + QString::fromUtf16(folder)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace testfiles
