@@ -5,6 +5,11 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// Room for about twenty halvings between neighbours before a renumbering.
+constexpr qint64 kOrderGap = qint64(1) << 20;
+} // namespace
+
 QString sortText(QStringView text)
 {
     const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
@@ -62,6 +67,12 @@ int DatabaseListModel::find(QStringView text, FindIn where, FindMatch match) con
     if (where == FindIn::Text) {
         // The folded copies make this a plain comparison per row.
         const QString needle = text.toString().toCaseFolded();
+        if (match == FindMatch::Whole) {
+            const auto found = m_index.constFind(needle);
+            if (found == m_index.cend() || found->isEmpty())
+                return -1;
+            return rowOfOrder(*std::min_element(found->cbegin(), found->cend()));
+        }
         for (int row = 0; row < rows; ++row) {
             const QString &folded = m_rows[static_cast<std::size_t>(row)].foldedText;
             if (match == FindMatch::Whole ? folded == needle : folded.startsWith(needle))
@@ -106,13 +117,32 @@ int DatabaseListModel::sortedPlace(const DatabaseEntry &entry) const
 
 void DatabaseListModel::insertRow(int row, Row r)
 {
+    const auto at = static_cast<std::size_t>(row);
+    const bool hasPrevious = row > 0;
+    const bool hasNext = at < m_rows.size();
+    bool renumber = false;
+    if (hasPrevious && hasNext) {
+        const qint64 previous = m_rows[at - 1].order;
+        const qint64 next = m_rows[at].order;
+        renumber = next - previous < 2;
+        r.order = previous + (next - previous) / 2;
+    } else if (hasPrevious) {
+        r.order = m_rows[at - 1].order + kOrderGap;
+    } else if (hasNext) {
+        r.order = m_rows[at].order - kOrderGap;
+    }
     beginInsertRows({}, row, row);
     m_rows.insert(m_rows.begin() + row, std::move(r));
+    if (renumber)
+        rebuildIndex();
+    else
+        indexRow(m_rows[at]);
     endInsertRows();
 }
 
 void DatabaseListModel::eraseRow(int row)
 {
+    unindexRow(m_rows[static_cast<std::size_t>(row)]);
     beginRemoveRows({}, row, row);
     m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
@@ -134,6 +164,7 @@ void DatabaseListModel::addEntries(std::vector<DatabaseEntry> entries)
     m_rows.reserve(m_rows.size() + entries.size());
     for (DatabaseEntry &entry : entries)
         m_rows.push_back(makeRow(std::move(entry)));
+    rebuildIndex();
     endInsertRows();
     // A stable sort of the old rows followed by the new ones places each new
     // entry exactly where add() would have put it.
@@ -156,12 +187,18 @@ void DatabaseListModel::setEntries(std::vector<DatabaseEntry> entries)
             sorted.push_back(std::move(m_rows[static_cast<std::size_t>(from)]));
         m_rows = std::move(sorted);
     }
+    rebuildIndex();
     endResetModel();
 }
 
 int DatabaseListModel::replaceEntry(int row, DatabaseEntry entry)
 {
-    m_rows[static_cast<std::size_t>(row)] = makeRow(std::move(entry));
+    Row &changed = m_rows[static_cast<std::size_t>(row)];
+    unindexRow(changed);
+    const qint64 order = changed.order;
+    changed = makeRow(std::move(entry));
+    changed.order = order;
+    indexRow(changed);
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     if (!m_sorted)
         return row;
@@ -198,6 +235,7 @@ int DatabaseListModel::replaceEntry(int row, DatabaseEntry entry)
         std::rotate(at + place, at + row, at + row + 1);
     else
         std::rotate(at + row, at + row + 1, at + place + 1);
+    rebuildIndex();
     endMoveRows();
     return place;
 }
@@ -211,6 +249,7 @@ void DatabaseListModel::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_index.clear();
     endResetModel();
 }
 
@@ -244,6 +283,7 @@ void DatabaseListModel::reorder(const std::vector<int> &newOrder)
         newRowOf[from] = static_cast<int>(to);
     }
     m_rows = std::move(rows);
+    rebuildIndex();
 
     // The selection and current entry of a view follow their entries.
     const QModelIndexList before = persistentIndexList();
@@ -280,4 +320,37 @@ void DatabaseListModel::columnClick(int column)
         return;
     }
     applySort(column, Qt::AscendingOrder);
+}
+
+int DatabaseListModel::rowOfOrder(qint64 order) const
+{
+    const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), order,
+                                        [](const Row &r, qint64 o) { return r.order < o; });
+    return static_cast<int>(found - m_rows.begin());
+}
+
+void DatabaseListModel::indexRow(const Row &r)
+{
+    m_index[r.foldedText].append(r.order);
+}
+
+void DatabaseListModel::unindexRow(const Row &r)
+{
+    const auto found = m_index.find(r.foldedText);
+    if (found == m_index.end())
+        return;
+    found->removeOne(r.order);
+    if (found->isEmpty())
+        m_index.erase(found);
+}
+
+void DatabaseListModel::rebuildIndex()
+{
+    m_index.clear();
+    qint64 order = 0;
+    for (Row &r : m_rows) {
+        r.order = order;
+        order += kOrderGap;
+        indexRow(r);
+    }
 }

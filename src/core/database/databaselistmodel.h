@@ -3,6 +3,8 @@
 #include "databaseentry.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
 
 #include <span>
 #include <vector>
@@ -103,6 +105,7 @@ private:
     {
         DatabaseEntry entry;
         QString foldedText;
+        qint64 order = 0; // grows along the list; see m_index
     };
 
     static Row makeRow(DatabaseEntry entry);
@@ -113,10 +116,20 @@ private:
     void reorder(const std::vector<int> &newOrder);
     std::vector<int> sortedOrder() const;
     void applySort(int column, Qt::SortOrder order);
+    int rowOfOrder(qint64 order) const;
+    void indexRow(const Row &r);
+    void unindexRow(const Row &r);
+    void rebuildIndex();
 
     std::span<const DatabaseColumn> m_columns;
     std::vector<Row> m_rows;
     bool m_sorted = false;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    // Folded text -> order keys of the rows holding it: a whole-text find,
+    // which the import runs for every record, costs a hash look-up and a
+    // binary search instead of a scan. Erasing a row leaves the other keys
+    // alone; an insert takes a key between its neighbours, and only when
+    // there is none left, or the order changes wholesale, are all renumbered.
+    QHash<QString, QList<qint64>> m_index;
 };

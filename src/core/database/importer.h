@@ -1,0 +1,72 @@
+#pragma once
+
+#include "databasereader.h"
+#include "importrules.h"
+
+#include <QString>
+
+class Database;
+
+inline constexpr auto kImportingFencerLabelText = u"Scroll Through Fencer Database, click to select. ";
+inline constexpr auto kImportingClubLabelText = u"Scroll Through Club Database, click to select. ";
+inline constexpr auto kImportingDataMessage = u"Importing Data... please wait. This can take a while.";
+inline constexpr int kImportPumpInterval = 100;
+
+// What the import shows while it runs, on top of what the reader shows (the
+// reader runs again after an abort, with the same window).
+class ImportProgress : public DatabaseReadProgress
+{
+public:
+    // "Could not read that data format, sorry." with the title "Sorry...".
+    virtual void showUnknownFormat() {}
+    // The count labels read the texts without counts, the import button is
+    // disabled and the progress window shows kImportingDataMessage.
+    virtual void showImportStarted() {}
+    virtual void setAbortVisible(bool visible) { Q_UNUSED(visible) }
+    // The import button is enabled again and the progress window hidden.
+    virtual void showImportEnded() {}
+};
+
+enum class ImportOutcome
+{
+    UnknownFormat,
+    Finished,
+    Aborted
+};
+
+// Reads an export of another program into the fencer and club lists: the
+// file's line ends are repaired, a template recognises its header, every
+// record replaces the fencer and club of the same name, and at the end both
+// files are saved. An abort drops everything imported by reading the files
+// again.
+class Importer final
+{
+    Q_DISABLE_COPY_MOVE(Importer)
+
+public:
+    Importer(Database &database, const QString &dataFolder, const QString &templateFolder,
+             ImportProgress &progress);
+
+    ImportOutcome run(const QString &importFile);
+
+    // The Abort button: the import stops after the record it works on.
+    void requestAbort() { m_abort = true; }
+
+    int recordsRead() const { return m_records; }
+    // Why the save at the end failed; empty when it did not.
+    const QString &saveError() const { return m_saveError; }
+
+private:
+    void importRecords(const QString &text, int fieldCount, const ImportColumnMap &columns);
+    void storeRecord(const ImportRecord &record);
+    void finish();
+    void abort();
+
+    Database &m_database;
+    QString m_dataFolder;
+    QString m_templateFolder;
+    ImportProgress &m_progress;
+    bool m_abort = false;
+    int m_records = 0;
+    QString m_saveError;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+class DatabaseListModel;
+
+inline constexpr auto kUnknownImportFormatMessage = u"Could not read that data format, sorry.";
+inline constexpr auto kUnknownImportFormatTitle = u"Sorry...";
+inline constexpr int kImportTemplateCount = 50;
+
+// The text without any double quote.
+QString noQuotes(QStringView text);
+
+// A name as the import stores it: first character raised, the rest lowered
+// but raised after an apostrophe, blank, "-" or "." (never the second or the
+// last character), then blanks removed from both ends.
+QString nameFormat(QStringView name);
+
+// Turns every quoted field of an export line into a plain one: doubled quotes
+// become apostrophes and inner commas "|", so the line splits at its commas.
+// A quoted field without its closing quote leaves the line as it is.
+QString flattenQuotedFields(QString line);
+
+// The country name an imported country value stands for: a few names of
+// other programs are mapped, a three-letter value is looked up among the
+// codes and flag names of the country list, anything else stays.
+QString importCountry(QStringView value, const DatabaseListModel &countries);
+
+// Which column (counting from 1; 0 for none) of an export holds each value,
+// as line 1 of a template names them.
+struct ImportColumnMap
+{
+    int last = 0;
+    int first = 0;
+    int middle = 0;
+    int club = 0;
+    int clubAbrev = 0;
+    int country = 0;
+
+    bool operator==(const ImportColumnMap &) const = default;
+};
+ImportColumnMap importColumnMap(QStringView templateLine);
+
+struct ImportRecord
+{
+    QString last;
+    QString first;
+    QString middle;
+    QString club;
+    QString clubAbrev;
+    QString country;
+
+    bool operator==(const ImportRecord &) const = default;
+};
+
+// One line of the export: flattened, split into fieldCount fields (the rest
+// ignored, missing ones empty) and each field taken by the rule of its column.
+ImportRecord importRecord(QStringView line, int fieldCount, const ImportColumnMap &map,
+                          const DatabaseListModel &countries);
+
+// The bytes to write back over an export before it is read, or nothing when
+// it keeps them: lines ended by line feeds alone are turned into carriage
+// returns; a file holding any CR LF is taken as it is.
+std::optional<QByteArray> repairedLineEnds(QByteArrayView bytes);
+
+// The first "HeaderN.csv" (N from 1 to 50) in the folder whose second line,
+// without quotes, equals the header; its column map comes from its first
+// line. A template of fewer than two lines never matches.
+struct ImportTemplate
+{
+    QString fileName;
+    ImportColumnMap columns;
+};
+std::optional<ImportTemplate> findImportTemplate(const QString &folder, QStringView header);

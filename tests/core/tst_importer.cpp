@@ -1,0 +1,202 @@
+#include "core/database/database.h"
+#include "core/database/importer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray kFencersFile = "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\r\n"
+                                "Smith,John,,Club A,CA,France\r\n";
+const QByteArray kClubsFile = "Club Name,Club Abrev\r\nClub A,CA\r\n";
+const QByteArray kTemplate = "Last,First,Middle,Club,ClubAbrev,Country\r\n"
+                             "Surname,Given,Middle,Club,Abbrev,Nation\r\n";
+// Quoted names and line feeds alone, as other programs export.
+const QByteArray kExportHeader = "\"Surname\",\"Given\",\"Middle\",\"Club\",\"Abbrev\",\"Nation\"\n";
+
+QStringList flat(const DatabaseListModel &list)
+{
+    QStringList entries;
+    for (int row = 0; row < list.count(); ++row)
+        entries.append((QStringList{list.entry(row).text} + list.entry(row).subItems).join(u'|'));
+    return entries;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class RecordingProgress final : public ImportProgress
+{
+public:
+    Importer *importer = nullptr;
+    int abortAtCount = -1; // the count shown when the user clicks Abort
+    int lastCount = 0;
+    QStringList log;
+
+    void showUnknownFormat() override { log.append(u"unknown format"_s); }
+    void showImportStarted() override { log.append(u"started"_s); }
+    void showImportEnded() override { log.append(u"ended"_s); }
+    void showRecordCount(int count) override { lastCount = count; }
+    void pumpEvents() override
+    {
+        log.append(u"pump %1"_s.arg(lastCount + 1));
+        if (importer && abortAtCount >= 0 && lastCount >= abortAtCount)
+            importer->requestAbort();
+    }
+    ClubExtractionAnswer askClubExtraction() override { return ClubExtractionAnswer::Skip; }
+};
+
+} // namespace
+
+class TestImporter final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void importTwiceReplaces();
+    void abortRereadsFiles();
+    void badInput_data();
+    void badInput();
+
+private:
+    // Reads the data folder as the program does at start-up.
+    void readDatabase();
+    QString dataPath() const { return m_data->path() + u'/'; }
+    QString exportPath() const { return m_data->filePath(u"export.csv"_s); }
+
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<QTemporaryDir> m_templates;
+    std::unique_ptr<Database> m_database;
+    RecordingProgress m_progress;
+};
+
+void TestImporter::init()
+{
+    m_data = std::make_unique<QTemporaryDir>();
+    m_templates = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_data->isValid() && m_templates->isValid());
+    writeFile(m_data->filePath(u"fencers.csv"_s), kFencersFile);
+    writeFile(m_data->filePath(u"clubs.csv"_s), kClubsFile);
+    writeFile(m_templates->filePath(u"Header4.csv"_s), kTemplate);
+    m_database = std::make_unique<Database>();
+    m_progress = RecordingProgress{};
+    readDatabase();
+}
+
+void TestImporter::readDatabase()
+{
+    DatabaseReader(*m_database, dataPath(), m_progress).run();
+}
+
+void TestImporter::importTwiceReplaces()
+{
+    writeFile(exportPath(), kExportHeader + "smith,john,,Club A,,FRA\n"
+                                            "\"Doe, Jane Ann\",,,Club B,CB,USA\n"
+                                            "\"Roe, Rick\",,,Club C,,\n");
+    Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
+    QCOMPARE(importer.run(exportPath()), ImportOutcome::Finished);
+    QCOMPARE(importer.recordsRead(), 3);
+    QVERIFY(!fileBytes(exportPath()).contains('\n'));
+
+    // The imported fencer's text ends in a blank, so the one read from the
+    // file stays; the club without abbreviation takes the list's; a club
+    // without abbreviation that the list lacks is not added.
+    const QStringList fencers = {u"Smith, John|Smith|John||Club A|CA|France"_s,
+                                 u"Smith, John |Smith|John||Club A|CA|FRA"_s,
+                                 u"Doe, Jane Ann|Doe|Jane|Ann|Club B|CB|United States"_s};
+    QCOMPARE(flat(m_database->fencers()), fencers);
+    QCOMPARE(flat(m_database->clubs()), (QStringList{u"Club A|CA"_s, u"Club B|CB"_s}));
+    QVERIFY(!m_database->isUnsaved());
+    QCOMPARE(m_database->fencerLabelText(), fencerCountText(3));
+    QVERIFY(
+        fileBytes(m_data->filePath(u"fencers.csv"_s)).contains("Doe,Jane,Ann,Club B,CB,United States\r\n"));
+
+    // A second import moves every imported fencer and club to the end, once.
+    m_database->fencers().add({u"Zed, Zoe"_s, {u"Zed"_s, u"Zoe"_s, {}, {}, {}, {}}});
+    QCOMPARE(importer.run(exportPath()), ImportOutcome::Finished);
+    QCOMPARE(flat(m_database->fencers()),
+             (QStringList{fencers[0], u"Zed, Zoe|Zed|Zoe||||"_s, fencers[1], fencers[2]}));
+    QCOMPARE(flat(m_database->clubs()), (QStringList{u"Club A|CA"_s, u"Club B|CB"_s}));
+    QCOMPARE(m_progress.log.count(u"ended"_s), 2);
+}
+
+void TestImporter::abortRereadsFiles()
+{
+    // CR LF throughout: a line feed alone would stay inside the header line.
+    QByteArray bytes = QByteArray(kExportHeader).replace("\n", "\r\n");
+    for (int n = 1; n <= 1000; ++n)
+        bytes += "Name" + QByteArray::number(n) + ",Ann,,Club " + QByteArray::number(n) + ",C,\r\n";
+    writeFile(exportPath(), bytes);
+    const QStringList fencersBefore = flat(m_database->fencers());
+    const QStringList clubsBefore = flat(m_database->clubs());
+    m_database->setUnsaved(true);
+
+    Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
+    m_progress.importer = &importer;
+    m_progress.abortAtCount = 250;
+    m_progress.log.clear();
+    QCOMPARE(importer.run(exportPath()), ImportOutcome::Aborted);
+    // Events are handled every hundred records only (the reader that runs
+    // after the abort pumps on its own).
+    QCOMPARE(importer.recordsRead(), 300);
+    QCOMPARE(m_progress.log.filter(u"pump"_s).mid(0, 3),
+             (QStringList{u"pump 100"_s, u"pump 200"_s, u"pump 300"_s}));
+    QCOMPARE(flat(m_database->fencers()), fencersBefore);
+    QCOMPARE(flat(m_database->clubs()), clubsBefore);
+    QCOMPARE(fileBytes(m_data->filePath(u"fencers.csv"_s)), kFencersFile);
+    QVERIFY(m_database->isUnsaved());
+    QCOMPARE(fileBytes(exportPath()), bytes); // a CR LF file keeps its bytes
+}
+
+void TestImporter::badInput_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<ImportOutcome>("outcome");
+    QTest::addColumn<int>("records");
+    QTest::newRow("missing file") << QByteArray() << false << ImportOutcome::UnknownFormat << 0;
+    QTest::newRow("empty file") << QByteArray() << true << ImportOutcome::UnknownFormat << 0;
+    QTest::newRow("unknown header") << "Name,Club\nA,B\n"_ba << true << ImportOutcome::UnknownFormat << 0;
+    QTest::newRow("header only") << kExportHeader << true << ImportOutcome::Finished << 0;
+    QTest::newRow("short and long records") << kExportHeader + "doe\nroe,rick,,Club A,,USA,extra,more\n"_ba
+                                            << true << ImportOutcome::Finished << 2;
+}
+
+void TestImporter::badInput()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, exists);
+    QFETCH(ImportOutcome, outcome);
+    QFETCH(int, records);
+    if (exists)
+        writeFile(exportPath(), bytes);
+    const QStringList clubsBefore = flat(m_database->clubs());
+
+    Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
+    QCOMPARE(importer.run(exportPath()), outcome);
+    QCOMPARE(importer.recordsRead(), records);
+    QCOMPARE(m_progress.log.contains(u"unknown format"_s), outcome == ImportOutcome::UnknownFormat);
+    QCOMPARE(m_progress.log.contains(u"started"_s), outcome != ImportOutcome::UnknownFormat);
+    QCOMPARE(m_progress.log.last(), u"ended"_s);
+    QCOMPARE(flat(m_database->clubs()), clubsBefore);
+    const int fencers = records == 2 ? 2 : 1;
+    QCOMPARE(m_database->fencers().count(), fencers);
+}
+
+QTEST_GUILESS_MAIN(TestImporter)
+#include "tst_importer.moc"

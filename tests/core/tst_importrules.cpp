@@ -1,0 +1,228 @@
+#include "core/database/databaseentry.h"
+#include "core/database/databaselistmodel.h"
+#include "core/database/importrules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestImportRules final : public QObject
+{
+    Q_OBJECT
+
+public:
+    TestImportRules() : m_countries(kCountryColumns)
+    {
+        // The first country matches "FRA" by its flag name only.
+        m_countries.add({u"Fraser Islands"_s, {u"FRS"_s, u"fra_isl.bmp"_s}});
+        m_countries.add({u"France"_s, {u"FRA"_s, u"france.bmp"_s}});
+        m_countries.add({u"Germany"_s, {u"GER"_s, u"germany.bmp"_s}});
+    }
+
+private Q_SLOTS:
+    void nameFormat_data();
+    void nameFormat();
+    void flattenQuotedFields_data();
+    void flattenQuotedFields();
+    void importRecord_data();
+    void importRecord();
+    void importCountry_data();
+    void importCountry();
+    void columnMap_data();
+    void columnMap();
+    void repairedLineEnds_data();
+    void repairedLineEnds();
+    void templateSearch();
+
+private:
+    DatabaseListModel m_countries;
+};
+
+void TestImportRules::nameFormat_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("formatted");
+    QTest::newRow("apostrophe") << u"o'neil"_s << u"O'Neil"_s;
+    QTest::newRow("hyphen") << u"JEAN-LUC"_s << u"Jean-Luc"_s;
+    QTest::newRow("blank") << u"mary ann"_s << u"Mary Ann"_s;
+    QTest::newRow("last char stays low") << u"de la o"_s << u"De La o"_s;
+    QTest::newRow("second char never raised") << u" john"_s << u"john"_s;
+    QTest::newRow("full stop") << u"st.john"_s << u"St.John"_s;
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("one letter") << u"x"_s << u"X"_s;
+    QTest::newRow("one blank") << u" "_s << QString();
+}
+
+void TestImportRules::nameFormat()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, formatted);
+    QCOMPARE(::nameFormat(name), formatted);
+}
+
+void TestImportRules::flattenQuotedFields_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("flat");
+    QTest::newRow("leading field") << u"\"Smith, John Paul\",Club"_s << u"Smith|John Paul,Club"_s;
+    QTest::newRow("inner field") << u"a ,\"x , y\", b"_s << u"a,x|y,b"_s;
+    QTest::newRow("doubled quote") << u"\"O\"\"Brien\",Pat"_s << u"O'Brien,Pat"_s;
+    QTest::newRow("two fields") << u"\"a,b\",\"c,d\",e"_s << u"a|b,c|d,e"_s;
+    QTest::newRow("last field") << u"a,\"b\""_s << u"a,b,"_s;
+    QTest::newRow("unclosed") << u"\"Smith, John"_s << u"\"Smith, John"_s;
+    QTest::newRow("no quotes") << u"Smith, John"_s << u"Smith, John"_s;
+}
+
+void TestImportRules::flattenQuotedFields()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, flat);
+    QCOMPARE(::flattenQuotedFields(line), flat);
+}
+
+void TestImportRules::importRecord_data()
+{
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("record");
+    const auto r = [](QStringList values) {
+        return values;
+    };
+    QTest::newRow("quoted last, first and middle")
+        << u"Last,Club,Country"_s << u"\"Smith, John Paul\",Club A ,USA"_s
+        << r({u"Smith"_s, u"John"_s, u"Paul"_s, u"Club A"_s, QString(), u"United States"_s});
+    QTest::newRow("nickname dropped") << u"Last,First"_s << u"\"Smith, John (Jack) Paul\",x"_s
+                                      << r({u"Smith"_s, u"John"_s, u"Paul"_s, {}, {}, {}});
+    QTest::newRow("no first column keeps no first name")
+        << u"Last,Club"_s << u"\"Smith, John\",Club A"_s << r({u"Smith"_s, {}, {}, u"Club A"_s, {}, {}});
+    QTest::newRow("unquoted comma: blank first field not taken")
+        << u"Last,First"_s << u"Smith, John"_s << r({u"Smith"_s, {}, {}, {}, {}, {}});
+    QTest::newRow("doubled quote") << u"Last,First"_s << u"\"O\"\"Brien\",pat"_s
+                                   << r({u"O'Brien"_s, u"Pat"_s, {}, {}, {}, {}});
+    QTest::newRow("split overwrites earlier first")
+        << u"First,Last"_s << u"ann,\"lee, bob roy\""_s << r({u"Lee"_s, u"bob"_s, u"roy"_s, {}, {}, {}});
+    QTest::newRow("digit is no name")
+        << u"Last,First"_s << u"9lives,tom"_s << r({{}, u"Tom"_s, {}, {}, {}, {}});
+    QTest::newRow("more fields than the header")
+        << u"Last,First"_s << u"doe,jane,extra,more"_s << r({u"Doe"_s, u"Jane"_s, {}, {}, {}, {}});
+    QTest::newRow("fewer fields than the header")
+        << u"Last,First,ClubAbrev"_s << u"doe"_s << r({u"Doe"_s, {}, {}, {}, {}, {}});
+}
+
+void TestImportRules::importRecord()
+{
+    QFETCH(QString, columns);
+    QFETCH(QString, line);
+    QFETCH(QStringList, record);
+    const int fieldCount = static_cast<int>(columns.count(u',')) + 1;
+    const ImportRecord got = ::importRecord(line, fieldCount, importColumnMap(columns), m_countries);
+    QCOMPARE((QStringList{got.last, got.first, got.middle, got.club, got.clubAbrev, got.country}), record);
+}
+
+void TestImportRules::importCountry_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("country");
+    QTest::newRow("table before codes") << u" USA "_s << u"United States"_s;
+    QTest::newRow("code or flag prefix") << u"FRA"_s << u"Fraser Islands"_s;
+    QTest::newRow("prefix without case") << u"ger"_s << u"Germany"_s;
+    QTest::newRow("name stays") << u"France"_s << u"France"_s;
+    QTest::newRow("dropped") << u"Yugoslavia"_s << QString();
+    QTest::newRow("table counts case") << u"usa"_s << u"usa"_s;
+    QTest::newRow("three letters, no match") << u"ZZZ"_s << u"ZZZ"_s;
+    QTest::newRow("renamed") << u"Korea-South"_s << u"South Korea"_s;
+}
+
+void TestImportRules::importCountry()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, country);
+    QCOMPARE(::importCountry(value, m_countries), country);
+}
+
+void TestImportRules::columnMap_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QList<int>>("columns"); // last, first, middle, club, abrev, country
+    QTest::newRow("blanks and gaps") << u" Last ,x,,First,Club,ClubAbrev,Country,Middle"_s
+                                     << QList<int>{1, 4, 8, 5, 6, 7};
+    QTest::newRow("ends after the sixth name")
+        << u"Last,First,Middle,Club,ClubAbrev,Country,Last"_s << QList<int>{1, 2, 3, 4, 5, 6};
+    QTest::newRow("later column counts") << u"Last,First,Last"_s << QList<int>{3, 2, 0, 0, 0, 0};
+    QTest::newRow("case counts") << u"last,FIRST,Club"_s << QList<int>{0, 0, 0, 3, 0, 0};
+}
+
+void TestImportRules::columnMap()
+{
+    QFETCH(QString, line);
+    QFETCH(QList<int>, columns);
+    const ImportColumnMap map = importColumnMap(line);
+    QCOMPARE((QList<int>{map.last, map.first, map.middle, map.club, map.clubAbrev, map.country}), columns);
+}
+
+void TestImportRules::repairedLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("rewritten");
+    QTest::addColumn<QByteArray>("repaired");
+    QTest::newRow("line feeds only") << "\na\nb\n"_ba << true << "\ra\rb\r"_ba;
+    QTest::newRow("one CR LF keeps the bytes") << "a\nb\r\nc\n"_ba << false << QByteArray();
+    QTest::newRow("no line feed written back as is") << "a\rb"_ba << true << "a\rb"_ba;
+    QTest::newRow("empty") << QByteArray() << true << QByteArray();
+}
+
+void TestImportRules::repairedLineEnds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, rewritten);
+    QFETCH(QByteArray, repaired);
+    const std::optional<QByteArray> got = ::repairedLineEnds(bytes);
+    QCOMPARE(got.has_value(), rewritten);
+    if (got)
+        QCOMPARE(*got, repaired);
+}
+
+void TestImportRules::templateSearch()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir folder(dir.path());
+    // A one-line template never matches, even a header equal to its line.
+    writeFile(folder.filePath(u"Header1.csv"_s), "Surname,Given\r\n");
+    writeFile(folder.filePath(u"Header02.csv"_s), "Last,First\r\nSurname,Given\r\n");
+    writeFile(folder.filePath(u"Header7.csv"_s),
+              "Club,Last,First\r\n\"Team\",\"Surname\",\"Given\"\r\nx\r\n");
+    writeFile(folder.filePath(u"Header50.csv"_s), "Last,First\r\nSurname,Given\r\n");
+    writeFile(folder.filePath(u"Header51.csv"_s), "Last\r\nCode\r\n");
+
+    std::optional<ImportTemplate> found = findImportTemplate(dir.path(), u"Surname,Given");
+    QVERIFY(found);
+    QCOMPARE(found->fileName, u"Header50.csv"_s);
+    QCOMPARE(found->columns, (ImportColumnMap{.last = 1, .first = 2}));
+
+    found = findImportTemplate(dir.path(), u"Team,Surname,Given");
+    QVERIFY(found);
+    QCOMPARE(found->fileName, u"Header7.csv"_s);
+    QCOMPARE(found->columns, (ImportColumnMap{.last = 2, .first = 3, .club = 1}));
+
+    QVERIFY(!findImportTemplate(dir.path(), u"Code"));
+    QVERIFY(!findImportTemplate(dir.path(), u"\"Team\",\"Surname\",\"Given\""));
+    QCOMPARE(kUnknownImportFormatMessage, u"Could not read that data format, sorry.");
+}
+
+QTEST_GUILESS_MAIN(TestImportRules)
+#include "tst_importrules.moc"
