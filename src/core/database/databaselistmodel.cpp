@@ -277,13 +277,25 @@ void DatabaseListModel::reorder(const std::vector<int> &newOrder)
     std::vector<Row> rows;
     rows.reserve(m_rows.size());
     std::vector<int> newRowOf(m_rows.size());
+    std::vector<qint64> oldOrders(m_rows.size());
+    for (std::size_t from = 0; from < m_rows.size(); ++from)
+        oldOrders[from] = m_rows[from].order;
     for (std::size_t to = 0; to < newOrder.size(); ++to) {
         const auto from = static_cast<std::size_t>(newOrder[to]);
         rows.push_back(std::move(m_rows[from]));
+        rows.back().order = static_cast<qint64>(to) * kOrderGap;
         newRowOf[from] = static_cast<int>(to);
     }
     m_rows = std::move(rows);
-    rebuildIndex();
+    // The texts stay where they are in the index; only their order keys
+    // change. Old keys grow along the old rows, so a binary search finds each
+    // one's row, which is much cheaper than hashing every text again.
+    for (QList<qint64> &keys : m_index) {
+        for (qint64 &key : keys) {
+            const auto oldRow = std::lower_bound(oldOrders.cbegin(), oldOrders.cend(), key) - oldOrders.cbegin();
+            key = static_cast<qint64>(newRowOf[static_cast<std::size_t>(oldRow)]) * kOrderGap;
+        }
+    }
 
     // The selection and current entry of a view follow their entries.
     const QModelIndexList before = persistentIndexList();
