@@ -54,9 +54,9 @@ inline DecodedState decodedState(DecoderFixture &f)
 {
     const auto slot = std::size_t(DecoderFixture::kSlot);
     const StripTables &t = f.tables();
-    return {f.repeater.controls(), f.repeater.values(), t.format[slot],      t.periodMode[slot],
-            t.currentPeriod[slot], t.listPath[slot],    t.info[slot].hostPrefix, f.cell().backColour,
-            f.cell().foreColour,   f.cell().boutsVisible, f.cell().boutsToGo, f.device.calls};
+    return {f.repeater.controls(), f.repeater.values(),   t.format[slot],          t.periodMode[slot],
+            t.currentPeriod[slot], t.listPath[slot],      t.info[slot].hostPrefix, f.cell().backColour,
+            f.cell().foreColour,   f.cell().boutsVisible, f.cell().boutsToGo,      f.device.calls};
 }
 
 // A byte string from hex digits; spaces between bytes are for reading.

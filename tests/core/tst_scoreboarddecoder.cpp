@@ -29,11 +29,19 @@ QByteArray scoreboard(quint8 flags, quint8 sides, quint8 weapon = 0, quint8 soun
     return bytes;
 }
 
-QByteArray clockMessage(quint8 minutes, quint8 seconds, quint8 fraction, quint8 period = 1, quint8 disarmed = 0,
-                        quint8 sound = 255, quint8 nonCombat = 0)
+QByteArray clockMessage(quint8 minutes, quint8 seconds, quint8 fraction, quint8 period = 1,
+                        quint8 disarmed = 0, quint8 sound = 255, quint8 nonCombat = 0)
 {
-    const char bytes[] = {4, 0, char(minutes), char(seconds), char(fraction), char(period), char(disarmed),
-                          char(sound), char(nonCombat), 0};
+    const char bytes[] = {4,
+                          0,
+                          char(minutes),
+                          char(seconds),
+                          char(fraction),
+                          char(period),
+                          char(disarmed),
+                          char(sound),
+                          char(nonCombat),
+                          0};
     return QByteArray(bytes, sizeof bytes);
 }
 
@@ -78,14 +86,14 @@ void TestScoreboardDecoder::scoreboardFlags_data()
     QTest::addColumn<QColor>("leftBorder");
     QTest::addColumn<QColor>("rightBorder");
 
-    QTest::newRow("0: yellow, muted, nothing") << 0 << kYellow << false << kDarkGrey << kDarkGrey << 0 << 0
-                                               << kDarkGrey << kDarkGrey;
-    QTest::newRow("48: left red card") << 48 << kYellow << false << kDarkGrey << kDarkGrey << 2 << 0 << kRed
-                                       << kDarkGrey;
-    QTest::newRow("white clock, sound on") << 3 << kWhite << true << kDarkGrey << kDarkGrey << 0 << 0
-                                           << kDarkGrey << kDarkGrey;
-    QTest::newRow("both priorities") << (2 | 4 | 8) << kYellow << true << kCyan << kCyan << 0 << 0 << kDarkGrey
-                                     << kDarkGrey;
+    QTest::newRow("0: yellow, muted, nothing")
+        << 0 << kYellow << false << kDarkGrey << kDarkGrey << 0 << 0 << kDarkGrey << kDarkGrey;
+    QTest::newRow("48: left red card")
+        << 48 << kYellow << false << kDarkGrey << kDarkGrey << 2 << 0 << kRed << kDarkGrey;
+    QTest::newRow("white clock, sound on")
+        << 3 << kWhite << true << kDarkGrey << kDarkGrey << 0 << 0 << kDarkGrey << kDarkGrey;
+    QTest::newRow("both priorities") << (2 | 4 | 8) << kYellow << true << kCyan << kCyan << 0 << 0
+                                     << kDarkGrey << kDarkGrey;
     QTest::newRow("yellow cards") << (2 | 16 | 64) << kYellow << true << kDarkGrey << kDarkGrey << 1 << 1
                                   << kYellow << kYellow;
     QTest::newRow("right red wins") << (2 | 64 | 128) << kYellow << true << kDarkGrey << kDarkGrey << 0 << 2
@@ -246,9 +254,10 @@ void TestScoreboardDecoder::soundCodes_data()
     };
 
     for (const auto &[name, code, calls] :
-         {std::tuple{"0 intro", 0, QStringList{u"play 0"_s}}, std::tuple{"12 call", 12, QStringList{u"play 12"_s}},
-          std::tuple{"13 nothing", 13, QStringList{}}, std::tuple{"253 nothing", 253, QStringList{}},
-          std::tuple{"254 stops the hits", 254, stopHits}, std::tuple{"255 nothing", 255, QStringList{}}}) {
+         {std::tuple{"0 intro", 0, QStringList{u"play 0"_s}},
+          std::tuple{"12 call", 12, QStringList{u"play 12"_s}}, std::tuple{"13 nothing", 13, QStringList{}},
+          std::tuple{"253 nothing", 253, QStringList{}}, std::tuple{"254 stops the hits", 254, stopHits},
+          std::tuple{"255 nothing", 255, QStringList{}}}) {
         QTest::addRow("scoreboard %s", name) << scoreboard(2, 1, 0, quint8(code)) << calls;
         QTest::addRow("touch %s", name) << touch(quint8(code)) << calls;
         // A clock's 254 stops the hit sounds too: one code, one meaning.
@@ -278,8 +287,8 @@ void TestScoreboardDecoder::touchLights_data()
         << 3 << RepeaterPicture::TouchLeft << RepeaterPicture::NoTouchRight << u"0000"_s;
     QTest::newRow("left off-target") << 2 << RepeaterPicture::OffTarget << RepeaterPicture::NoTouchRight
                                      << u"0000"_s;
-    QTest::newRow("right off-target") << 4 << RepeaterPicture::NoTouchLeft << RepeaterPicture::OffTarget
-                                      << u"0000"_s;
+    QTest::newRow("right off-target")
+        << 4 << RepeaterPicture::NoTouchLeft << RepeaterPicture::OffTarget << u"0000"_s;
     QTest::newRow("right valid and off-target")
         << 12 << RepeaterPicture::NoTouchLeft << RepeaterPicture::TouchRight << u"0000"_s;
     QTest::newRow("blocking") << (16 | 32) << RepeaterPicture::NoTouchLeft << RepeaterPicture::NoTouchRight
@@ -325,15 +334,18 @@ void TestScoreboardDecoder::clock_data()
     QTest::addColumn<bool>("disarmed");
     QTest::addColumn<QColor>("nonCombat");
 
-    QTest::newRow("0:00 fraction 7") << clockMessage(0, 0, 7) << u"0"_s << u"."_s << u"7"_s << false << kDarkGrey;
-    QTest::newRow("0:00 fraction 0") << clockMessage(0, 0, 0) << u"0"_s << u":"_s << u"00"_s << false << kDarkGrey;
+    QTest::newRow("0:00 fraction 7") << clockMessage(0, 0, 7) << u"0"_s << u"."_s << u"7"_s << false
+                                     << kDarkGrey;
+    QTest::newRow("0:00 fraction 0") << clockMessage(0, 0, 0) << u"0"_s << u":"_s << u"00"_s << false
+                                     << kDarkGrey;
     QTest::newRow("0:05 ignores the fraction")
         << clockMessage(0, 5, 3) << u"0"_s << u":"_s << u"05"_s << false << kDarkGrey;
-    QTest::newRow("12 minutes shows 2") << clockMessage(12, 30, 0) << u"2"_s << u":"_s << u"30"_s << false << kDarkGrey;
+    QTest::newRow("12 minutes shows 2")
+        << clockMessage(12, 30, 0) << u"2"_s << u":"_s << u"30"_s << false << kDarkGrey;
     QTest::newRow("disarmed, non-combat 1")
         << clockMessage(3, 0, 0, 1, 9, 255, 1) << u"3"_s << u":"_s << u"00"_s << true << kYellow;
-    QTest::newRow("non-combat 2") << clockMessage(1, 0, 0, 1, 0, 255, 2) << u"1"_s << u":"_s << u"00"_s << false
-                                  << kRed;
+    QTest::newRow("non-combat 2") << clockMessage(1, 0, 0, 1, 0, 255, 2) << u"1"_s << u":"_s << u"00"_s
+                                  << false << kRed;
     QTest::newRow("non-combat 3 changes nothing")
         << clockMessage(1, 0, 0, 1, 0, 255, 3) << u"1"_s << u":"_s << u"00"_s << false << kMarker;
 }

@@ -95,19 +95,25 @@ void TestStreamDecoder::builtMessagesMatchWireBytes_data()
                                                            .weapon = 1,
                                                            .soundCode = 5})
                                 << hex("02 00 6b 4e 0c 09 01 02 01 05 00");
-    QTest::newRow("touch lights") << Sim::touchLightMessage(
-                                         {.leftValid = true, .rightOffTarget = true, .rightBlocking = true,
-                                          .leftSbc = true, .soundCode = 2})
+    QTest::newRow("touch lights") << Sim::touchLightMessage({.leftValid = true,
+                                                             .rightOffTarget = true,
+                                                             .rightBlocking = true,
+                                                             .leftSbc = true,
+                                                             .soundCode = 2})
                                   << hex("03 00 65 02 00");
-    QTest::newRow("clock") << Sim::clockMessage({.minutes = 2, .seconds = 59, .period = 3,
-                                                 .scoringDisarmed = true, .soundCode = 3, .nonCombat = 1})
+    QTest::newRow("clock") << Sim::clockMessage({.minutes = 2,
+                                                 .seconds = 59,
+                                                 .period = 3,
+                                                 .scoringDisarmed = true,
+                                                 .soundCode = 3,
+                                                 .nonCombat = 1})
                            << hex("04 00 02 3b 00 03 01 03 01 00");
     QTest::newRow("list path") << Sim::listPathMessage(u"C:\\x"_s) << hex("06 00 00 04000000 433a5c78");
     QTest::newRow("rest break") << Sim::restBreakMessage(u"03:00"_s) << hex("07 30 33 3a 30 30");
     QTest::newRow("raw string") << Sim::rawSocketString(-2, "ab") << hex("feffffff 6162");
     QTest::newRow("DS available") << Sim::doubleStripBroadcast(u"12"_s, true) << QByteArray("%%-12-DSAvail");
-    QTest::newRow("DS not available") << Sim::doubleStripBroadcast(u"Red"_s, false)
-                                      << QByteArray("%%-Red-DSNotAvail");
+    QTest::newRow("DS not available")
+        << Sim::doubleStripBroadcast(u"Red"_s, false) << QByteArray("%%-Red-DSNotAvail");
 }
 
 void TestStreamDecoder::builtMessagesMatchWireBytes()
@@ -226,7 +232,8 @@ void TestStreamDecoder::boutInfoNamesAppearAfterPendingEvents()
     });
     // Strings 5 to 7 and 11 to 13 carry text that is read and dropped.
     QByteArray message = hex("01 00 02 01 00") + Sim::socketString(u"\\\\H\\s"_s);
-    for (const char *text : {"Ann", "FRA", " ", "x5", "x6", "x7", "Bea", "ITA", "Club B", "x11", "x12", "x13"})
+    for (const char *text :
+         {"Ann", "FRA", " ", "x5", "x6", "x7", "Bea", "ITA", "Club B", "x11", "x12", "x13"})
         message += Sim::socketString(QString::fromLatin1(text));
     m_f->feed(message);
 
@@ -234,9 +241,9 @@ void TestStreamDecoder::boutInfoNamesAppearAfterPendingEvents()
     QVERIFY(!visibleMeanwhile);
     QCOMPARE(nameMeanwhile, u"Ann"_s);
     const std::pair<RepeaterLabel, QString> expected[] = {
-        {RepeaterLabel::LeftName, u"Ann"_s},         {RepeaterLabel::LeftCountry, u"FRA"_s},
-        {RepeaterLabel::LeftClubName, u""_s},        {RepeaterLabel::RightName, u"Bea"_s},
-        {RepeaterLabel::RightCountry, u"ITA"_s},     {RepeaterLabel::RightClubName, u"Club B"_s},
+        {RepeaterLabel::LeftName, u"Ann"_s},     {RepeaterLabel::LeftCountry, u"FRA"_s},
+        {RepeaterLabel::LeftClubName, u""_s},    {RepeaterLabel::RightName, u"Bea"_s},
+        {RepeaterLabel::RightCountry, u"ITA"_s}, {RepeaterLabel::RightClubName, u"Club B"_s},
     };
     for (const auto &[label, text] : expected) {
         QCOMPARE(m_f->label(label).text, text);
@@ -358,7 +365,8 @@ void TestStreamDecoder::splitMessageDecodesAsWhole_data()
                                                         .rightClub = u"Club"_s});
     QTest::newRow("scoreboard") << Sim::scoreboardMessage(
         {.leftCard = 1, .periodMode = 3, .sidesSwapped = true, .leftScore = 4, .weapon = 2, .soundCode = 6});
-    QTest::newRow("touch lights") << Sim::touchLightMessage({.rightValid = true, .leftSbc = true, .soundCode = 2});
+    QTest::newRow("touch lights") << Sim::touchLightMessage(
+        {.rightValid = true, .leftSbc = true, .soundCode = 2});
     QTest::newRow("clock") << Sim::clockMessage({.minutes = 0, .fraction = 7, .period = 2, .soundCode = 9});
     QTest::newRow("list path") << Sim::listPathMessage(u"\\\\PC3\\lists\\pool.lst"_s);
     QTest::newRow("rest break") << Sim::restBreakMessage(u"01:00"_s);

@@ -47,7 +47,8 @@ void TestStripStream::init()
     m_slots = std::make_unique<SoundSlots>(*m_device);
     m_bank = std::make_unique<SoundBank>(*m_slots);
     m_bank->loadSoundBank(u"/sounds/"_s); // type t in slot t: the device records "play t"
-    m_decoder = std::make_unique<StreamDecoder>(std::make_unique<MonitorStreamTarget>(*m_monitor), m_bank.get());
+    m_decoder =
+        std::make_unique<StreamDecoder>(std::make_unique<MonitorStreamTarget>(*m_monitor), m_bank.get());
     m_arrivals = 0;
     m_monitor->setStreamHandler([this](int slot, const QByteArray &bytes) {
         ++m_arrivals;
@@ -97,8 +98,8 @@ void TestStripStream::boutInfoAndScoreboardReachGridRepeaterAndSounds()
     QCOMPARE(m_monitor->tables().format[kStrip], 2);
     QCOMPARE(m_monitor->tables().info[kStrip].hostPrefix, u"\\\\PC12"_s);
 
-    QVERIFY(strip.sendData(StripSimulator::scoreboardMessage(
-        {.leftScore = 7, .rightScore = 2, .weapon = 1, .soundCode = 5})));
+    QVERIFY(strip.sendData(
+        StripSimulator::scoreboardMessage({.leftScore = 7, .rightScore = 2, .weapon = 1, .soundCode = 5})));
     QTRY_COMPARE(repeater->label(RepeaterLabel::ScoreLeft).text, u"7"_s);
     QCOMPARE(repeater->label(RepeaterLabel::ScoreRight).text, u"2"_s);
     QCOMPARE(m_monitor->cell(kStrip).foreColour, colourFromBgr(0x00C000C0));

@@ -104,7 +104,8 @@ void TestStripGrid::panelsToggle()
     QCOMPARE(m_grid->cmdShowCallLog()->text(), u"Hide Call Log"_s);
     QCOMPARE(m_grid->txtCallLog()->toPlainText(), u"Tech Call and Med Call Log:\n"_s);
     Q_EMIT m_monitor->callLogAppended(u"Med to Strip 3 14:05:09\r\n"_s);
-    QCOMPARE(m_grid->txtCallLog()->toPlainText(), u"Tech Call and Med Call Log:\nMed to Strip 3 14:05:09\n"_s);
+    QCOMPARE(m_grid->txtCallLog()->toPlainText(),
+             u"Tech Call and Med Call Log:\nMed to Strip 3 14:05:09\n"_s);
     m_grid->cmdShowCallLogClick();
     QVERIFY(!m_grid->txtCallLog()->isVisible());
     QVERIFY(m_grid->tabStrip()->isVisible());

@@ -221,9 +221,9 @@ QByteArray StripSimulator::boutInfoMessage(const BoutInfo &info)
 {
     QByteArray bytes = bytesOf({1, 0, lowByte(info.format), lowByte(info.boutsToGo), 0});
     const QString unused;
-    for (const QString *text : {&info.dataPath, &info.leftName, &info.leftCountry, &info.leftClub, &unused,
-                                &unused, &unused, &info.rightName, &info.rightCountry, &info.rightClub, &unused,
-                                &unused, &unused})
+    for (const QString *text :
+         {&info.dataPath, &info.leftName, &info.leftCountry, &info.leftClub, &unused, &unused, &unused,
+          &info.rightName, &info.rightCountry, &info.rightClub, &unused, &unused, &unused})
         bytes += socketString(*text);
     return bytes;
 }
@@ -243,9 +243,10 @@ QByteArray StripSimulator::scoreboardMessage(const Scoreboard &s)
 
 QByteArray StripSimulator::touchLightMessage(const TouchLights &l)
 {
-    const char lights = char(bitSet(l.leftValid, 0) | bitSet(l.leftOffTarget, 1) | bitSet(l.rightOffTarget, 2) |
-                             bitSet(l.rightValid, 3) | bitSet(l.leftBlocking, 4) | bitSet(l.rightBlocking, 5) |
-                             bitSet(l.leftSbc, 6) | bitSet(l.rightSbc, 7));
+    const char lights =
+        char(bitSet(l.leftValid, 0) | bitSet(l.leftOffTarget, 1) | bitSet(l.rightOffTarget, 2) |
+             bitSet(l.rightValid, 3) | bitSet(l.leftBlocking, 4) | bitSet(l.rightBlocking, 5) |
+             bitSet(l.leftSbc, 6) | bitSet(l.rightSbc, 7));
     return bytesOf({3, 0, lights, lowByte(l.soundCode), 0});
 }
 

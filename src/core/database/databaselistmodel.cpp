@@ -292,7 +292,8 @@ void DatabaseListModel::reorder(const std::vector<int> &newOrder)
     // one's row, which is much cheaper than hashing every text again.
     for (QList<qint64> &keys : m_index) {
         for (qint64 &key : keys) {
-            const auto oldRow = std::lower_bound(oldOrders.cbegin(), oldOrders.cend(), key) - oldOrders.cbegin();
+            const auto oldRow =
+                std::lower_bound(oldOrders.cbegin(), oldOrders.cend(), key) - oldOrders.cbegin();
             key = static_cast<qint64>(newRowOf[static_cast<std::size_t>(oldRow)]) * kOrderGap;
         }
     }

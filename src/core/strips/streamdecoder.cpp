@@ -323,8 +323,8 @@ void StreamDecoder::applyRestBreak(int slot, const Fields &message)
         c[RepeaterLabel::RestMins].text = time.sliced(1, 1);
         c[RepeaterLabel::RestSecs].text = time.sliced(3, 2);
     }
-    for (RepeaterLabel label :
-         {RepeaterLabel::RestBreak, RepeaterLabel::RestMins, RepeaterLabel::RestColon, RepeaterLabel::RestSecs})
+    for (RepeaterLabel label : {RepeaterLabel::RestBreak, RepeaterLabel::RestMins, RepeaterLabel::RestColon,
+                                RepeaterLabel::RestSecs})
         c[label].visible = resting;
     repeater->notifyChanged();
 }
