@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Fuzzes the stream decoder with libFuzzer (address and undefined-behaviour
-# sanitizers on) and fails on any crash, sanitizer report or leak.
+# Fuzzes the stream decoder and the import rules with libFuzzer (address and
+# undefined-behaviour sanitizers on), each for the given seconds, and fails on
+# any crash, sanitizer report or leak.
 #
 #   tests/fuzz/run-fuzz.sh [seconds]     default 20, or $FUZZ_SECONDS
 #
 # libFuzzer comes with clang: without clang++ the run is skipped (exit 0).
 # The clang build goes to $FUZZ_BUILD_DIR (default build-fuzz/ at the root)
-# and only the fuzz target is built there.
+# and only the fuzz targets are built there.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 seconds="${1:-${FUZZ_SECONDS:-20}}"
 
 if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
-    echo "fuzz_stream_decoder: skipped, clang++ is not installed"
+    echo "fuzz: skipped, clang++ is not installed"
     exit 0
 fi
 
@@ -21,16 +22,16 @@ probe="$(mktemp -d)"
 trap 'rm -rf "$probe"' EXIT
 printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }\n' >"$probe/probe.cpp"
 if ! clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then
-    echo "fuzz_stream_decoder: skipped, clang's fuzzer runtime is not installed"
+    echo "fuzz: skipped, clang's fuzzer runtime is not installed"
     exit 0
 fi
 
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSTRIPMONITOR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_stream_decoder >"$build/fuzz-build.log" 2>&1 || {
+cmake --build "$build" --target fuzz_stream_decoder fuzz_import_rules >"$build/fuzz-build.log" 2>&1 || {
     cat "$build/fuzz-build.log"
-    echo "fuzz_stream_decoder: the clang build failed"
+    echo "fuzz: the clang build failed"
     exit 1
 }
 
@@ -56,3 +57,14 @@ cd "$build"
 "$build/tests/fuzz/fuzz_stream_decoder" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
 echo "fuzz_stream_decoder: ${seconds} s without a crash or sanitizer report"
+
+# Seeds for the import rules: a column map line, then export lines with
+# quoted names, doubled quotes, inner commas and country values.
+import_corpus="$build/fuzz-corpus-import"
+mkdir -p "$import_corpus"
+printf 'Last,First,Middle,Club,ClubAbrev,Country\n"Smith, John (Jack) Paul",,,"Club A, East",CA,USA\nO\x27neil,mary ann,,Club B,,FRA\n' \
+    >"$import_corpus/seed-columns"
+printf 'Country,Club,First,Last\r\nGreat Britain,"Thames ""Blades""",JEAN-LUC,de la o\r\n' >"$import_corpus/seed-crlf"
+"$build/tests/fuzz/fuzz_import_rules" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 "$import_corpus"
+echo "fuzz_import_rules: ${seconds} s without a crash or sanitizer report"
