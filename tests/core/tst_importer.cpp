@@ -1,6 +1,8 @@
 #include "core/database/database.h"
 #include "core/database/importer.h"
 
+#include "support/filebytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,18 +28,7 @@ QStringList flat(const DatabaseListModel &list)
     return entries;
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using testfiles::fileBytes;
 
 class RecordingProgress final : public ImportProgress
 {
@@ -90,9 +81,9 @@ void TestImporter::init()
     m_data = std::make_unique<QTemporaryDir>();
     m_templates = std::make_unique<QTemporaryDir>();
     QVERIFY(m_data->isValid() && m_templates->isValid());
-    writeFile(m_data->filePath(u"fencers.csv"_s), kFencersFile);
-    writeFile(m_data->filePath(u"clubs.csv"_s), kClubsFile);
-    writeFile(m_templates->filePath(u"Header4.csv"_s), kTemplate);
+    QVERIFY(testfiles::writeBytes(m_data->filePath(u"fencers.csv"_s), kFencersFile));
+    QVERIFY(testfiles::writeBytes(m_data->filePath(u"clubs.csv"_s), kClubsFile));
+    QVERIFY(testfiles::writeBytes(m_templates->filePath(u"Header4.csv"_s), kTemplate));
     m_database = std::make_unique<Database>();
     m_progress = RecordingProgress{};
     readDatabase();
@@ -105,9 +96,9 @@ void TestImporter::readDatabase()
 
 void TestImporter::importTwiceReplaces()
 {
-    writeFile(exportPath(), kExportHeader + "smith,john,,Club A,,FRA\n"
-                                            "\"Doe, Jane Ann\",,,Club B,CB,USA\n"
-                                            "\"Roe, Rick\",,,Club C,,\n");
+    QVERIFY(testfiles::writeBytes(exportPath(), kExportHeader + "smith,john,,Club A,,FRA\n"
+                                                                "\"Doe, Jane Ann\",,,Club B,CB,USA\n"
+                                                                "\"Roe, Rick\",,,Club C,,\n"));
     Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
     QCOMPARE(importer.run(exportPath()), ImportOutcome::Finished);
     QCOMPARE(importer.recordsRead(), 3);
@@ -141,7 +132,7 @@ void TestImporter::abortRereadsFiles()
     QByteArray bytes = QByteArray(kExportHeader).replace("\n", "\r\n");
     for (int n = 1; n <= 1000; ++n)
         bytes += "Name" + QByteArray::number(n) + ",Ann,,Club " + QByteArray::number(n) + ",C,\r\n";
-    writeFile(exportPath(), bytes);
+    QVERIFY(testfiles::writeBytes(exportPath(), bytes));
     const QStringList fencersBefore = flat(m_database->fencers());
     const QStringList clubsBefore = flat(m_database->clubs());
     m_database->setUnsaved(true);
@@ -184,7 +175,7 @@ void TestImporter::badInput()
     QFETCH(ImportOutcome, outcome);
     QFETCH(int, records);
     if (exists)
-        writeFile(exportPath(), bytes);
+        QVERIFY(testfiles::writeBytes(exportPath(), bytes));
     const QStringList clubsBefore = flat(m_database->clubs());
 
     Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);

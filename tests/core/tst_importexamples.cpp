@@ -4,6 +4,8 @@
 #include "core/database/database.h"
 #include "core/database/importer.h"
 
+#include "support/filebytes.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,17 +31,8 @@ QStringList flat(const DatabaseListModel &list)
     return entries;
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using testfiles::fileBytes;
+using testfiles::writeBytes;
 
 class QuietProgress final : public ImportProgress
 {
@@ -126,13 +119,13 @@ void TestImportExamples::examples()
 
     QTemporaryDir data;
     QVERIFY(data.isValid());
-    QVERIFY(writeFile(data.filePath(u"fencers.csv"_s), kFencersFile));
-    QVERIFY(writeFile(data.filePath(u"clubs.csv"_s), kClubsFile));
+    QVERIFY(writeBytes(data.filePath(u"fencers.csv"_s), kFencersFile));
+    QVERIFY(writeBytes(data.filePath(u"clubs.csv"_s), kClubsFile));
     // The import may write its file back, so it works on a copy.
     const QByteArray exportBytes = fileBytes(kExampleFolder + u'/' + example);
     QVERIFY(!exportBytes.isEmpty());
     const QString exportPath = data.filePath(example);
-    QVERIFY(writeFile(exportPath, exportBytes));
+    QVERIFY(writeBytes(exportPath, exportBytes));
 
     const QString dataPath = data.path() + u'/';
     Database database;
