@@ -6,6 +6,9 @@
 //   BM_Import   the whole run of the import, from the line-end check to the
 //               saved files (< 3 s). The progress interface does nothing but
 //               count its calls: events would be pumped every 100 records.
+//               Argument 0: the fencer list as read (new fencers go to its
+//               end); 1: sorted by last name before the import, so every
+//               fencer goes to its sorted place.
 // Half of the records name fencers that the export already brought once
 // (the second half repeats the first), so the replace path is measured too;
 // clubs come from the club list without abbreviation, so every record also
@@ -70,19 +73,20 @@ public:
             clubs.append(makeName(random, 2) + " Fencing Club " + QByteArray::number(i));
             m_clubsFile += clubs.last() + ",C" + QByteArray::number(i) + "\r\n";
         }
-        static const char *const countries[] = {"France", "USA", "Great Britain", "Italy", "Germany", "Russia"};
+        static const char *const countries[] = {"France", "USA",     "Great Britain",
+                                                "Italy",  "Germany", "Russia"};
         m_fencersFile = "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\r\n";
         for (int i = 0; i < kFencers; ++i) {
-            m_fencersFile += makeName(random, 3) + QByteArray::number(i) + ',' + makeName(random, 2) + ",,"
-                           + clubs[random.bounded(kClubs)] + ",C,"
-                           + countries[random.bounded(int(std::size(countries)))] + "\r\n";
+            m_fencersFile += makeName(random, 3) + QByteArray::number(i) + ',' + makeName(random, 2) + ",," +
+                             clubs[random.bounded(kClubs)] + ",C," +
+                             countries[random.bounded(int(std::size(countries)))] + "\r\n";
         }
         QByteArray exportFile = "Country,Club,First Name,Last Name\r\n";
         QList<QByteArray> records;
         for (int i = 0; i < kRecords / 2; ++i) {
-            records.append(QByteArray(countries[random.bounded(int(std::size(countries)))]) + ','
-                           + clubs[random.bounded(kClubs)] + ',' + makeName(random, 2).toUpper() + ','
-                           + makeName(random, 3).toLower() + QByteArray::number(i) + "\r\n");
+            records.append(QByteArray(countries[random.bounded(int(std::size(countries)))]) + ',' +
+                           clubs[random.bounded(kClubs)] + ',' + makeName(random, 2).toUpper() + ',' +
+                           makeName(random, 3).toLower() + QByteArray::number(i) + "\r\n");
         }
         for (int pass = 0; pass < 2; ++pass)
             for (const QByteArray &record : std::as_const(records))
@@ -128,6 +132,8 @@ void BM_Import(benchmark::State &state)
             state.SkipWithError("the generated fencers were not read");
             return;
         }
+        if (state.range(0) == 1)
+            database.fencers().columnClick(0);
         progress.pumps = 0;
         progress.counts = 0;
 
@@ -137,8 +143,8 @@ void BM_Import(benchmark::State &state)
         const ImportOutcome outcome = importer.run(data.exportPath());
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
 
-        if (outcome != ImportOutcome::Finished || importer.recordsRead() != kRecords
-            || !importer.saveError().isEmpty()) {
+        if (outcome != ImportOutcome::Finished || importer.recordsRead() != kRecords ||
+            !importer.saveError().isEmpty()) {
             state.SkipWithError("the import did not finish");
             return;
         }
@@ -154,6 +160,7 @@ void BM_Import(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Import)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import)->ArgName("sorted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(
+    benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -15,6 +15,7 @@ namespace {
 const QByteArray kFencersFile = "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\r\n"
                                 "Smith,John,,Club A,CA,France\r\n";
 const QByteArray kClubsFile = "Club Name,Club Abrev\r\nClub A,CA\r\n";
+const QByteArray kCountriesFile = "\"FRA\",\"France\",\"fra\"\r\n\"USA\",\"United States\",\"usa\"\r\n";
 const QByteArray kTemplate = "Last,First,Middle,Club,ClubAbrev,Country\r\n"
                              "Surname,Given,Middle,Club,Abbrev,Nation\r\n";
 // Quoted names and line feeds alone, as other programs export.
@@ -83,6 +84,7 @@ void TestImporter::init()
     QVERIFY(m_data->isValid() && m_templates->isValid());
     QVERIFY(testfiles::writeBytes(m_data->filePath(u"fencers.csv"_s), kFencersFile));
     QVERIFY(testfiles::writeBytes(m_data->filePath(u"clubs.csv"_s), kClubsFile));
+    QVERIFY(testfiles::writeBytes(m_data->filePath(u"countries.csv"_s), kCountriesFile));
     QVERIFY(testfiles::writeBytes(m_templates->filePath(u"Header4.csv"_s), kTemplate));
     m_database = std::make_unique<Database>();
     m_progress = RecordingProgress{};
@@ -108,7 +110,7 @@ void TestImporter::importTwiceReplaces()
     // file stays; the club without abbreviation takes the list's; a club
     // without abbreviation that the list lacks is not added.
     const QStringList fencers = {u"Smith, John|Smith|John||Club A|CA|France"_s,
-                                 u"Smith, John |Smith|John||Club A|CA|FRA"_s,
+                                 u"Smith, John |Smith|John||Club A|CA|France"_s,
                                  u"Doe, Jane Ann|Doe|Jane|Ann|Club B|CB|United States"_s};
     QCOMPARE(flat(m_database->fencers()), fencers);
     QCOMPARE(flat(m_database->clubs()), (QStringList{u"Club A|CA"_s, u"Club B|CB"_s}));
@@ -135,6 +137,8 @@ void TestImporter::abortRereadsFiles()
     QVERIFY(testfiles::writeBytes(exportPath(), bytes));
     const QStringList fencersBefore = flat(m_database->fencers());
     const QStringList clubsBefore = flat(m_database->clubs());
+    const QStringList countriesBefore = flat(m_database->countries());
+    QCOMPARE(countriesBefore.size(), 2);
     m_database->setUnsaved(true);
 
     Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
@@ -149,6 +153,7 @@ void TestImporter::abortRereadsFiles()
              (QStringList{u"pump 100"_s, u"pump 200"_s, u"pump 300"_s}));
     QCOMPARE(flat(m_database->fencers()), fencersBefore);
     QCOMPARE(flat(m_database->clubs()), clubsBefore);
+    QCOMPARE(flat(m_database->countries()), countriesBefore); // read again, not twice
     QCOMPARE(fileBytes(m_data->filePath(u"fencers.csv"_s)), kFencersFile);
     QVERIFY(m_database->isUnsaved());
     QCOMPARE(fileBytes(exportPath()), bytes); // a CR LF file keeps its bytes

@@ -1,3 +1,4 @@
+#include "core/database/blocklist.h"
 #include "core/database/databaseentry.h"
 #include "core/database/databaselistmodel.h"
 
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void findEqualsScan_data();
     void findEqualsScan();
     void crowdedSortedPlace();
+    void blockListMatchesVector_data();
+    void blockListMatchesVector();
 
 private:
     static void compareWithScan(const DatabaseListModel &list, const char *step);
@@ -59,19 +62,27 @@ void TestImportIndex::compareWithScan(const DatabaseListModel &list, const char 
 void TestImportIndex::findEqualsScan_data()
 {
     QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("prefill");
+    QTest::addColumn<int>("steps");
     for (quint32 seed = 1; seed <= 5; ++seed)
-        QTest::addRow("seed %u", seed) << seed;
+        QTest::addRow("seed %u", seed) << seed << 0 << 600;
+    // Lists long enough to be held in several blocks.
+    QTest::addRow("seed 6, 2500 rows") << 6u << 2500 << 120;
 }
 
 void TestImportIndex::findEqualsScan()
 {
     QFETCH(quint32, seed);
+    QFETCH(int, prefill);
+    QFETCH(int, steps);
     QRandomGenerator random(seed);
     DatabaseListModel list(kClubColumns);
     const auto someText = [&] {
         return kTexts.at(random.bounded(kTexts.size()));
     };
-    for (int step = 0; step < 600; ++step) {
+    for (int n = 0; n < prefill; ++n)
+        list.add(entry(n % 5 ? u"Filler %1"_s.arg(n) : someText(), n));
+    for (int step = 0; step < steps; ++step) {
         const char *what = "";
         switch (random.bounded(10)) {
         case 0:
@@ -137,6 +148,56 @@ void TestImportIndex::crowdedSortedPlace()
     QCOMPARE(list.find(u"z", FindIn::Text, FindMatch::Whole), 81);
     list.removeEntry(1);
     QCOMPARE(list.entry(list.find(u"M", FindIn::Text, FindMatch::Whole)).field(1), u"2"_s);
+}
+
+void TestImportIndex::blockListMatchesVector_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 4; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestImportIndex::blockListMatchesVector()
+{
+    // Tiny blocks, so inserts and erases keep splitting and merging them.
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    BlockList<int, 4> blocks;
+    std::vector<int> plain;
+    for (int step = 0; step < 3000; ++step) {
+        const int size = static_cast<int>(plain.size());
+        // Grow for a while, then shrink, then grow again.
+        const bool grow = (step / 700) % 2 == 0 ? random.bounded(4) != 0 : random.bounded(4) == 0;
+        if (grow || size == 0) {
+            const int at = random.bounded(size + 1);
+            blocks.insert(at, step);
+            plain.insert(plain.begin() + at, step);
+        } else {
+            const int at = random.bounded(size);
+            QCOMPARE(blocks.take(at), plain[static_cast<std::size_t>(at)]);
+            plain.erase(plain.begin() + at);
+        }
+        QCOMPARE(blocks.size(), static_cast<int>(plain.size()));
+        if (!plain.empty()) {
+            const int probe = random.bounded(static_cast<int>(plain.size()));
+            QCOMPARE(blocks[probe], plain[static_cast<std::size_t>(probe)]);
+        }
+        if (step % 100 == 0) {
+            std::vector<int> sorted = plain;
+            std::sort(sorted.begin(), sorted.end());
+            blocks.assign(sorted);
+            plain = sorted;
+            const int limit = random.bounded(3000);
+            const auto below = [limit](int v) {
+                return v < limit;
+            };
+            QCOMPARE(
+                blocks.partitionPoint(below),
+                static_cast<int>(std::partition_point(plain.begin(), plain.end(), below) - plain.begin()));
+        }
+    }
+    QCOMPARE(blocks.takeAll(), plain);
+    QVERIFY(blocks.empty());
 }
 
 QTEST_GUILESS_MAIN(TestImportIndex)

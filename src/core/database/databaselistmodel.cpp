@@ -63,7 +63,6 @@ Qt::ItemFlags DatabaseListModel::flags(const QModelIndex &index) const
 
 int DatabaseListModel::find(QStringView text, FindIn where, FindMatch match) const
 {
-    const int rows = count();
     if (where == FindIn::Text) {
         // The folded copies make this a plain comparison per row.
         const QString needle = text.toString().toCaseFolded();
@@ -73,22 +72,17 @@ int DatabaseListModel::find(QStringView text, FindIn where, FindMatch match) con
                 return -1;
             return rowOfOrder(*std::min_element(found->cbegin(), found->cend()));
         }
-        for (int row = 0; row < rows; ++row) {
-            const QString &folded = m_rows[static_cast<std::size_t>(row)].foldedText;
-            if (match == FindMatch::Whole ? folded == needle : folded.startsWith(needle))
-                return row;
-        }
-        return -1;
+        return m_rows.findIf([&needle](const Row &r) { return r.foldedText.startsWith(needle); });
     }
-    for (int row = 0; row < rows; ++row) {
-        for (const QString &item : m_rows[static_cast<std::size_t>(row)].entry.subItems) {
+    return m_rows.findIf([text, match](const Row &r) {
+        for (const QString &item : r.entry.subItems) {
             const bool hit = match == FindMatch::Whole ? item.compare(text, Qt::CaseInsensitive) == 0
                                                        : item.startsWith(text, Qt::CaseInsensitive);
             if (hit)
-                return row;
+                return true;
         }
-    }
-    return -1;
+        return false;
+    });
 }
 
 DatabaseListModel::Row DatabaseListModel::makeRow(DatabaseEntry entry)
@@ -107,45 +101,51 @@ bool DatabaseListModel::sortsBefore(const QString &a, const QString &b) const
 int DatabaseListModel::sortedPlace(const DatabaseEntry &entry) const
 {
     // After every row that sorts before or equal to the entry.
-    const QString key = entry.field(m_sortColumn);
-    const auto rows = m_rows.begin();
-    const auto place = std::upper_bound(rows, m_rows.end(), key, [this](const QString &k, const Row &r) {
-        return sortsBefore(k, r.entry.field(m_sortColumn));
+    // The entry's sort text once, not at every step of the search.
+    const QString key = sortText(entry.field(m_sortColumn));
+    const bool ascending = m_sortOrder == Qt::AscendingOrder;
+    return m_rows.partitionPoint([this, &key, ascending](const Row &r) {
+        const int c = key.compare(sortText(r.entry.field(m_sortColumn)));
+        return ascending ? c >= 0 : c <= 0;
     });
-    return static_cast<int>(place - rows);
+}
+
+bool DatabaseListModel::takeOrderBetween(int row, Row &r) const
+{
+    const bool hasPrevious = row > 0;
+    const bool hasNext = row < m_rows.size();
+    if (hasPrevious && hasNext) {
+        const qint64 previous = m_rows[row - 1].order;
+        const qint64 next = m_rows[row].order;
+        r.order = previous + (next - previous) / 2;
+        return next - previous >= 2;
+    }
+    if (hasPrevious)
+        r.order = m_rows[row - 1].order + kOrderGap;
+    else if (hasNext)
+        r.order = m_rows[row].order - kOrderGap;
+    return true;
 }
 
 void DatabaseListModel::insertRow(int row, Row r)
 {
-    const auto at = static_cast<std::size_t>(row);
-    const bool hasPrevious = row > 0;
-    const bool hasNext = at < m_rows.size();
-    bool renumber = false;
-    if (hasPrevious && hasNext) {
-        const qint64 previous = m_rows[at - 1].order;
-        const qint64 next = m_rows[at].order;
-        renumber = next - previous < 2;
-        r.order = previous + (next - previous) / 2;
-    } else if (hasPrevious) {
-        r.order = m_rows[at - 1].order + kOrderGap;
-    } else if (hasNext) {
-        r.order = m_rows[at].order - kOrderGap;
-    }
+    const bool room = takeOrderBetween(row, r);
     beginInsertRows({}, row, row);
-    m_rows.insert(m_rows.begin() + row, std::move(r));
-    if (renumber)
-        rebuildIndex();
+    m_rows.insert(row, std::move(r));
+    if (room)
+        indexRow(m_rows[row]);
     else
-        indexRow(m_rows[at]);
+        rebuildIndex();
     endInsertRows();
 }
 
-void DatabaseListModel::eraseRow(int row)
+DatabaseListModel::Row DatabaseListModel::takeRow(int row)
 {
-    unindexRow(m_rows[static_cast<std::size_t>(row)]);
+    unindexRow(m_rows[row]);
     beginRemoveRows({}, row, row);
-    m_rows.erase(m_rows.begin() + row);
+    Row taken = m_rows.take(row);
     endRemoveRows();
+    return taken;
 }
 
 int DatabaseListModel::add(DatabaseEntry entry)
@@ -161,9 +161,11 @@ void DatabaseListModel::addEntries(std::vector<DatabaseEntry> entries)
         return;
     const int first = count();
     beginInsertRows({}, first, first + static_cast<int>(entries.size()) - 1);
-    m_rows.reserve(m_rows.size() + entries.size());
+    std::vector<Row> rows = m_rows.takeAll();
+    rows.reserve(rows.size() + entries.size());
     for (DatabaseEntry &entry : entries)
-        m_rows.push_back(makeRow(std::move(entry)));
+        rows.push_back(makeRow(std::move(entry)));
+    m_rows.assign(std::move(rows));
     rebuildIndex();
     endInsertRows();
     // A stable sort of the old rows followed by the new ones places each new
@@ -175,25 +177,30 @@ void DatabaseListModel::addEntries(std::vector<DatabaseEntry> entries)
 void DatabaseListModel::setEntries(std::vector<DatabaseEntry> entries)
 {
     beginResetModel();
-    m_rows.clear();
-    m_rows.reserve(entries.size());
+    std::vector<Row> rows;
+    rows.reserve(entries.size());
     for (DatabaseEntry &entry : entries)
-        m_rows.push_back(makeRow(std::move(entry)));
+        rows.push_back(makeRow(std::move(entry)));
     if (m_sorted) {
-        const std::vector<int> order = sortedOrder();
+        std::vector<QString> fields;
+        fields.reserve(rows.size());
+        for (const Row &r : rows)
+            fields.push_back(r.entry.field(m_sortColumn));
+        const std::vector<int> order = sortedOrder(fields);
         std::vector<Row> sorted;
-        sorted.reserve(m_rows.size());
+        sorted.reserve(rows.size());
         for (const int from : order)
-            sorted.push_back(std::move(m_rows[static_cast<std::size_t>(from)]));
-        m_rows = std::move(sorted);
+            sorted.push_back(std::move(rows[static_cast<std::size_t>(from)]));
+        rows = std::move(sorted);
     }
+    m_rows.assign(std::move(rows));
     rebuildIndex();
     endResetModel();
 }
 
 int DatabaseListModel::replaceEntry(int row, DatabaseEntry entry)
 {
-    Row &changed = m_rows[static_cast<std::size_t>(row)];
+    Row &changed = m_rows[row];
     unindexRow(changed);
     const qint64 order = changed.order;
     changed = makeRow(std::move(entry));
@@ -230,19 +237,21 @@ int DatabaseListModel::replaceEntry(int row, DatabaseEntry entry)
     // Qt counts the destination in the list before the move.
     const int destination = place < row ? place : place + 1;
     beginMoveRows({}, row, row, {}, destination);
-    const auto at = m_rows.begin();
-    if (place < row)
-        std::rotate(at + place, at + row, at + row + 1);
+    Row moved = m_rows.take(row);
+    unindexRow(moved);
+    const bool room = takeOrderBetween(place, moved);
+    m_rows.insert(place, std::move(moved));
+    if (room)
+        indexRow(m_rows[place]);
     else
-        std::rotate(at + row, at + row + 1, at + place + 1);
-    rebuildIndex();
+        rebuildIndex();
     endMoveRows();
     return place;
 }
 
 void DatabaseListModel::removeEntry(int row)
 {
-    eraseRow(row);
+    takeRow(row);
 }
 
 void DatabaseListModel::clear()
@@ -255,12 +264,20 @@ void DatabaseListModel::clear()
 
 std::vector<int> DatabaseListModel::sortedOrder() const
 {
+    std::vector<QString> fields;
+    fields.reserve(static_cast<std::size_t>(count()));
+    m_rows.forEach([this, &fields](const Row &r) { fields.push_back(r.entry.field(m_sortColumn)); });
+    return sortedOrder(fields);
+}
+
+std::vector<int> DatabaseListModel::sortedOrder(const std::vector<QString> &fields) const
+{
     // One sort text per row, made once rather than at every comparison.
     std::vector<QString> keys;
-    keys.reserve(m_rows.size());
-    for (const Row &row : m_rows)
-        keys.push_back(sortText(row.entry.field(m_sortColumn)));
-    std::vector<int> order(m_rows.size());
+    keys.reserve(fields.size());
+    for (const QString &field : fields)
+        keys.push_back(sortText(field));
+    std::vector<int> order(fields.size());
     std::iota(order.begin(), order.end(), 0);
     const bool ascending = m_sortOrder == Qt::AscendingOrder;
     std::stable_sort(order.begin(), order.end(), [&keys, ascending](int a, int b) {
@@ -274,19 +291,20 @@ std::vector<int> DatabaseListModel::sortedOrder() const
 void DatabaseListModel::reorder(const std::vector<int> &newOrder)
 {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<Row> oldRows = m_rows.takeAll();
     std::vector<Row> rows;
-    rows.reserve(m_rows.size());
-    std::vector<int> newRowOf(m_rows.size());
-    std::vector<qint64> oldOrders(m_rows.size());
-    for (std::size_t from = 0; from < m_rows.size(); ++from)
-        oldOrders[from] = m_rows[from].order;
+    rows.reserve(oldRows.size());
+    std::vector<int> newRowOf(oldRows.size());
+    std::vector<qint64> oldOrders(oldRows.size());
+    for (std::size_t from = 0; from < oldRows.size(); ++from)
+        oldOrders[from] = oldRows[from].order;
     for (std::size_t to = 0; to < newOrder.size(); ++to) {
         const auto from = static_cast<std::size_t>(newOrder[to]);
-        rows.push_back(std::move(m_rows[from]));
+        rows.push_back(std::move(oldRows[from]));
         rows.back().order = static_cast<qint64>(to) * kOrderGap;
         newRowOf[from] = static_cast<int>(to);
     }
-    m_rows = std::move(rows);
+    m_rows.assign(std::move(rows));
     // The texts stay where they are in the index; only their order keys
     // change. Old keys grow along the old rows, so a binary search finds each
     // one's row, which is much cheaper than hashing every text again.
@@ -337,9 +355,7 @@ void DatabaseListModel::columnClick(int column)
 
 int DatabaseListModel::rowOfOrder(qint64 order) const
 {
-    const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), order,
-                                        [](const Row &r, qint64 o) { return r.order < o; });
-    return static_cast<int>(found - m_rows.begin());
+    return m_rows.partitionPoint([order](const Row &r) { return r.order < order; });
 }
 
 void DatabaseListModel::indexRow(const Row &r)
@@ -361,9 +377,9 @@ void DatabaseListModel::rebuildIndex()
 {
     m_index.clear();
     qint64 order = 0;
-    for (Row &r : m_rows) {
+    m_rows.forEach([this, &order](Row &r) {
         r.order = order;
         order += kOrderGap;
         indexRow(r);
-    }
+    });
 }

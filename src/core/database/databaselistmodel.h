@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocklist.h"
 #include "databaseentry.h"
 
 #include <QAbstractTableModel>
@@ -38,10 +39,10 @@ enum class FindMatch
 // (after the entries that sort equal), so the view never contradicts its
 // header's sort mark. See sortText() for the order; the sort is stable.
 //
-// The rows live in one vector, each with a case-folded copy of its text for
-// the per-keystroke prefix find. All changes of the row order go through
-// insertRow(), eraseRow() and reorder(), the places an index of texts would
-// have to follow.
+// The rows live in blocks (see BlockList), each with a case-folded copy of
+// its text for the per-keystroke prefix find. All changes of the row order
+// go through insertRow(), takeRow() and reorder(), the places the index of
+// texts follows.
 class DatabaseListModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -67,8 +68,8 @@ public:
         return ::columnWidthsTwips(m_columns, listWidthTwips, twipsPerPixelX);
     }
 
-    int count() const { return static_cast<int>(m_rows.size()); }
-    const DatabaseEntry &entry(int row) const { return m_rows.at(static_cast<std::size_t>(row)).entry; }
+    int count() const { return m_rows.size(); }
+    const DatabaseEntry &entry(int row) const { return m_rows[row].entry; }
     QString field(int row, int column) const { return entry(row).field(column); }
 
     // The first row, in the current order, whose text (or one of whose
@@ -112,8 +113,15 @@ private:
     bool sortsBefore(const QString &a, const QString &b) const;
     int sortedPlace(const DatabaseEntry &entry) const;
     void insertRow(int row, Row r);
-    void eraseRow(int row);
+    // Gives the row an order key between its neighbours-to-be; false when
+    // there is no room left and every key must be renumbered.
+    bool takeOrderBetween(int row, Row &r) const;
+    Row takeRow(int row);
+    // Puts the rows into the new order (new row -> old row) and moves the
+    // index keys and the views' indexes with them.
     void reorder(const std::vector<int> &newOrder);
+    // The stable sorted order of rows with these sort-column texts.
+    std::vector<int> sortedOrder(const std::vector<QString> &fields) const;
     std::vector<int> sortedOrder() const;
     void applySort(int column, Qt::SortOrder order);
     int rowOfOrder(qint64 order) const;
@@ -122,7 +130,7 @@ private:
     void rebuildIndex();
 
     std::span<const DatabaseColumn> m_columns;
-    std::vector<Row> m_rows;
+    BlockList<Row> m_rows;
     bool m_sorted = false;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -108,6 +108,8 @@ void Importer::abort()
     m_progress.setAbortVisible(false);
     m_database.fencers().clear();
     m_database.clubs().clear();
+    // The reader adds all three files; the country list would double.
+    m_database.countries().clear();
     DatabaseReader(m_database, m_dataFolder, m_progress).run();
     m_progress.showImportEnded();
 }
