@@ -5,6 +5,7 @@
 #include "gui/app/messagebox.h"
 #include "gui/database/databaselistview.h"
 #include "gui/database/databasepanel.h"
+#include "gui/database/importwizard.h"
 #include "gui/database/loadscreen.h"
 #include "platform/openalsounddevice.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +53,7 @@ private Q_SLOTS:
     void mainWindowLoadReadsTheDatabase();
     void shutdownOffersToSave_data();
     void shutdownOffersToSave();
+    void shutdownDuringAnImportDropsIt();
 
 private:
     QString dataFolder() const { return m_documents + u"/CorvData/"; }
@@ -157,6 +160,42 @@ void TestDatabaseStartup::shutdownOffersToSave()
     const QByteArray fencers = readBytes(dataFolder() + u"fencers.csv"_s);
     QCOMPARE(fencers, saved ? kFencers + "Brown,Ann,,Club C,CC,Chile\r\n" : kFencers);
     QCOMPARE(QFile::exists(dataFolder() + u"clubs.csv"_s), saved);
+}
+
+void TestDatabaseStartup::shutdownDuringAnImportDropsIt()
+{
+    int questions = 0;
+    m_app->setAskSaveBeforeQuit([&] {
+        ++questions;
+        return true;
+    });
+    QVERIFY(m_app->main());
+    Database &database = m_app->database();
+    database.setUnsaved(true);
+    const QPointer<MainWindow> mainWindow = m_app->mainWindow();
+    ImportWizard *wizard = mainWindow->databasePanel()->importWizard();
+    wizard->setTemplateFolder(QStringLiteral(IMPORT_TEMPLATE_DIR));
+
+    // The program is told to end when the import first hands on events.
+    QByteArray exportBytes = "Name,Club,Abbreviation,Nation\r\n";
+    for (int n = 0; n < 300; ++n)
+        exportBytes += "\"Fencer" + QByteArray::number(n) + ", Ann\",Club A,CA,France\r\n";
+    const QString exportPath = dataFolder() + u"export.csv"_s;
+    QVERIFY(writeBytes(exportPath, exportBytes));
+    wizard->setChooseFile([&](const QString &) {
+        QTimer::singleShot(0, m_app.get(), &Application::quitApplication);
+        return exportPath;
+    });
+    QTest::mouseClick(mainWindow->databasePanel()->cmdUpdateDB(), Qt::LeftButton);
+
+    QCOMPARE(m_endCalls, 1);
+    // Dropped as by Abort, and the half-imported lists were not offered for saving.
+    QCOMPARE(questions, 0);
+    QCOMPARE(database.fencers().count(), 2);
+    QCOMPARE(readBytes(dataFolder() + u"fencers.csv"_s), kFencers);
+    // The windows the shutdown let go of go without taking anything along.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!mainWindow);
 }
 
 QTEST_MAIN(TestDatabaseStartup)

@@ -7,6 +7,7 @@
 #include "databaselistmodel.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <array>
 #include <utility>
@@ -247,4 +248,29 @@ std::optional<ImportTemplate> findImportTemplate(const QString &folder, QStringV
             return ImportTemplate{name, importColumnMap(columns)};
     }
     return std::nullopt;
+}
+
+namespace {
+
+bool holdsImportTemplate(const QDir &dir)
+{
+    for (int n = 1; n <= kImportTemplateCount; ++n) {
+        if (QFileInfo(dir.filePath(u"Header%1.csv"_s.arg(n))).isFile())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString importTemplateFolder(const QString &programFolder)
+{
+    const QDir program(programFolder);
+    if (holdsImportTemplate(program))
+        return program.path();
+    // An installed program lives in <prefix>/bin, its templates in <prefix>/share.
+    const QDir installed(program.filePath(u"../share/stripmonitor"_s));
+    if (holdsImportTemplate(installed))
+        return QDir::cleanPath(installed.path());
+    return program.path();
 }

@@ -77,3 +77,9 @@ struct ImportTemplate
     ImportColumnMap columns;
 };
 std::optional<ImportTemplate> findImportTemplate(const QString &folder, QStringView header);
+
+// The folder the import takes its templates from: the program's own folder
+// when it holds any "HeaderN.csv" (N from 1 to 50), otherwise the installed
+// "../share/stripmonitor" beside it when that one does; with neither, the
+// program's folder, where the search then finds nothing.
+QString importTemplateFolder(const QString &programFolder);

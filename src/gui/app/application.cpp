@@ -10,6 +10,8 @@
 #include "core/strips/streamtarget.h"
 #include "core/strips/stripmonitor.h"
 #include "framewindow.h"
+#include "gui/database/databasepanel.h"
+#include "gui/database/importwizard.h"
 #include "gui/sound/soundconfigwindow.h"
 #include "gui/strips/repeaterwindows.h"
 #include "gui/strips/stripgridview.h"
@@ -222,7 +224,11 @@ void Application::quitApplication()
         return;
     m_quitting = true;
 
-    offerToSaveDatabase();
+    // An import still running is dropped as by its Abort, which reads the
+    // files again; its half-imported lists are not offered for saving.
+    const bool importing = m_mainWindow && m_mainWindow->databasePanel()->importWizard()->abandon();
+    if (!importing)
+        offerToSaveDatabase();
     writeDefaultCountryFile();
     if (m_stripMonitor)
         m_stripMonitor->shutdown();

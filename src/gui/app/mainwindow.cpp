@@ -4,6 +4,7 @@
 #include "core/app/apptitle.h"
 #include "core/app/settingsfiles.h"
 #include "gui/database/databasepanel.h"
+#include "gui/database/importwizard.h"
 #include "gui/database/loadscreenprogress.h"
 #include "gui/strips/stripgridview.h"
 #include "screen.h"
@@ -50,6 +51,7 @@ MainWindow::MainWindow(AppContext &context, StripMonitor &monitor, DoubleStripRe
 
     m_stripGrid = new StripGridView(monitor, doubleStrip, this, m_context.metrics);
     m_databasePanel = new DatabasePanel(database, m_context.folders, this, m_context.metrics);
+    m_databasePanel->importWizard()->setMessageBox(m_messageBox);
 }
 
 void MainWindow::formLoad()

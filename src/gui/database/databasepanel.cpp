@@ -9,6 +9,7 @@
 #include "core/database/searchboxes.h"
 #include "databaselistview.h"
 #include "gui/app/screen.h"
+#include "importwizard.h"
 #include "loadscreen.h"
 #include "previewbox.h"
 #include "searchbox.h"
@@ -88,10 +89,14 @@ DatabasePanel::DatabasePanel(Database &database, const DataFolders &folders, QWi
     buildClubAndCountryLists(mainWindow);
     buildButtons(mainWindow);
     buildDefaultCountry(mainWindow);
+    m_importWizard = new ImportWizard(
+        m_database, m_folders.dataFolder, [this] { return loadScreen(); },
+        {m_cmdUpdateDB, m_lblFencerDatabase, m_lblClubDatabase}, mainWindow, this);
+    connect(m_cmdUpdateDB, &QPushButton::clicked, m_importWizard, &ImportWizard::cmdUpdateDbClick);
     for (QWidget *control : std::initializer_list<QWidget *>{
              m_lblFencerDatabase, m_txtSearchName, m_lvwFencerData, m_lblClubDatabase, m_txtSearchClub,
-             m_lvwClubData, m_lblCountryDatabase, m_txtSearchCountry, m_lvwCountryData, m_cmdSaveDatabase,
-             m_cmdDeleteDatabase, m_cmdResetEditor})
+             m_lvwClubData, m_lblCountryDatabase, m_txtSearchCountry, m_lvwCountryData, m_cmdUpdateDB,
+             m_cmdSaveDatabase, m_cmdDeleteDatabase, m_cmdResetEditor})
         control->setFont(panelFont());
 
     connect(&m_database, &Database::fencerLabelTextChanged, m_lblFencerDatabase, &QLabel::setText);
@@ -174,6 +179,11 @@ SearchBox *DatabasePanel::makeSearchBox(QWidget *mainWindow, QStringView designT
 
 void DatabasePanel::buildButtons(QWidget *mainWindow)
 {
+    // Above the save button: the three buttons that change the files stand
+    // together.
+    m_cmdUpdateDB = new QPushButton(QString::fromUtf16(kImportWizardCaption), mainWindow);
+    placeInTwips(m_cmdUpdateDB, m_metrics, kSideLeft, kFencerLabelTop - 525, kSideWidth, 420);
+
     m_cmdSaveDatabase = new QPushButton(QString::fromUtf16(kSaveDatabaseCaption), mainWindow);
     placeInTwips(m_cmdSaveDatabase, m_metrics, kSideLeft, kFencerLabelTop, kSideWidth, 420);
     m_cmdSaveDatabase->setEnabled(m_database.isUnsaved());

@@ -10,6 +10,7 @@
 class Database;
 class DatabaseListView;
 class DatabaseReadProgress;
+class ImportWizard;
 class LoadScreen;
 class PreviewBox;
 class QCheckBox;
@@ -19,9 +20,9 @@ class QPushButton;
 class SearchBox;
 
 // The database on the main window: the fencer, club and country lists with
-// their search boxes and previews, the save and delete buttons, the default
-// country and the "CLEAR" of the search boxes. The rules live in the core;
-// the handlers here show what it says and pass on what the user does.
+// their search boxes and previews, the import, save and delete buttons, the
+// default country and the "CLEAR" of the search boxes. The rules live in the
+// core; the handlers here show what it says and pass on what the user does.
 class DatabasePanel final : public QObject
 {
     Q_OBJECT
@@ -43,6 +44,8 @@ public:
     LoadScreen *loadScreen();
 
     void setAskDeleteDatabase(Question ask) { m_askDeleteDatabase = std::move(ask); }
+    // The import behind cmdUpdateDB, with its file dialog and message boxes.
+    ImportWizard *importWizard() const { return m_importWizard; }
 
     // The picture and logo Delete buttons follow these (the picture buttons
     // attach to them); both start disabled.
@@ -61,6 +64,7 @@ public:
     QLabel *lblFencerDatabase() const { return m_lblFencerDatabase; }
     QLabel *lblClubDatabase() const { return m_lblClubDatabase; }
     QLabel *lblCountryDatabase() const { return m_lblCountryDatabase; }
+    QPushButton *cmdUpdateDB() const { return m_cmdUpdateDB; }
     QPushButton *cmdSaveDatabase() const { return m_cmdSaveDatabase; }
     QPushButton *cmdDeleteDatabase() const { return m_cmdDeleteDatabase; }
     QPushButton *cmdResetEditor() const { return m_cmdResetEditor; }
@@ -105,6 +109,7 @@ private:
     QWidget *m_mainWindow;
     Question m_askDeleteDatabase;
     LoadScreen *m_loadScreen = nullptr;
+    ImportWizard *m_importWizard = nullptr;
     bool m_fencerPixDeletable = false;
     bool m_clubLogoDeletable = false;
 
@@ -120,6 +125,7 @@ private:
     QLabel *m_lblFencerDatabase = nullptr;
     QLabel *m_lblClubDatabase = nullptr;
     QLabel *m_lblCountryDatabase = nullptr;
+    QPushButton *m_cmdUpdateDB = nullptr;
     QPushButton *m_cmdSaveDatabase = nullptr;
     QPushButton *m_cmdDeleteDatabase = nullptr;
     QPushButton *m_cmdResetEditor = nullptr;
