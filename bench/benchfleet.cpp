@@ -2,6 +2,7 @@
 
 #include "core/sound/soundtypes.h"
 #include "core/strips/stripmonitor.h"
+#include "platform/epollstripsockets.h"
 #include "support/stripsimulator.h"
 
 #include <benchmark/benchmark.h>
@@ -79,7 +80,7 @@ void settle()
 
 std::unique_ptr<StripMonitor> startMonitor(QString *error)
 {
-    auto monitor = std::make_unique<StripMonitor>(QStringList());
+    auto monitor = std::make_unique<StripMonitor>(std::make_unique<EpollStripSockets>(), QStringList());
     monitor->bindStartupSlots();
     monitor->fillStripSelectLists();
     for (int list = 0; list < kSelectListCount; ++list)

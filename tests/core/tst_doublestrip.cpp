@@ -1,6 +1,7 @@
 #include "core/strips/doublestripreceiver.h"
 #include "core/strips/legendcolours.h"
 #include "core/strips/stripmonitor.h"
+#include "platform/epollstripsockets.h"
 
 #include <QNetworkInterface>
 #include <QTest>
@@ -29,7 +30,7 @@ private:
 
 void TestDoubleStrip::init()
 {
-    m_monitor = std::make_unique<StripMonitor>(QStringList());
+    m_monitor = std::make_unique<StripMonitor>(std::make_unique<EpollStripSockets>(), QStringList());
     m_monitor->callFlasher().stop();
     m_receiver = std::make_unique<DoubleStripReceiver>(*m_monitor);
     m_receiver->setOwnAddresses({QHostAddress(u"127.0.0.1"_s)});

@@ -3,6 +3,7 @@
 #include "core/sound/soundbank.h"
 #include "core/strips/repeaterstate.h"
 #include "core/strips/stripmonitor.h"
+#include "platform/epollstripsockets.h"
 #include "support/fakesounddevice.h"
 #include "support/stripsimulator.h"
 
@@ -43,7 +44,8 @@ private:
 
 void TestStripMonitor::init()
 {
-    m_monitor = std::make_unique<StripMonitor>(QStringList{u"Finals Hall"_s});
+    m_monitor =
+        std::make_unique<StripMonitor>(std::make_unique<EpollStripSockets>(), QStringList{u"Finals Hall"_s});
     m_monitor->callFlasher().stop(); // ticks are driven by the tests
     m_monitor->setClock([] { return QTime(14, 5, 9); });
     m_monitor->bindStartupSlots();

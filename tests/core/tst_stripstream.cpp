@@ -5,6 +5,7 @@
 #include "core/strips/streamdecoder.h"
 #include "core/strips/streamtarget.h"
 #include "core/strips/stripmonitor.h"
+#include "platform/epollstripsockets.h"
 #include "support/fakesounddevice.h"
 #include "support/stripsimulator.h"
 
@@ -41,7 +42,7 @@ private:
 
 void TestStripStream::init()
 {
-    m_monitor = std::make_unique<StripMonitor>(QStringList{});
+    m_monitor = std::make_unique<StripMonitor>(std::make_unique<EpollStripSockets>(), QStringList{});
     m_monitor->callFlasher().stop();
     m_device = std::make_unique<FakeSoundDevice>();
     m_slots = std::make_unique<SoundSlots>(*m_device);

@@ -1,5 +1,6 @@
 #include "core/strips/stripmonitor.h"
 #include "gui/strips/stripgridview.h"
+#include "platform/epollstripsockets.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -31,7 +32,7 @@ private:
 void TestStripGrid::init()
 {
     // No ports are bound here: the grid only shows what the monitor holds.
-    m_monitor = std::make_unique<StripMonitor>(QStringList());
+    m_monitor = std::make_unique<StripMonitor>(std::make_unique<EpollStripSockets>(), QStringList());
     m_monitor->callFlasher().stop();
     m_monitor->fillStripSelectLists();
     m_window = std::make_unique<QWidget>();

@@ -5,41 +5,38 @@
 #include "statusdatagram.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
-#include <QNetworkDatagram>
-#include <QSignalBlocker>
-#include <QTcpSocket>
-#include <QUdpSocket>
 
 using namespace Qt::StringLiterals;
 
 const QByteArray StripMonitor::kDataRequest = QByteArray::fromHex("ff00");
 
-namespace {
-
-bool isConnectingOrConnected(const QTcpSocket *socket)
+StripMonitor::StripMonitor(std::unique_ptr<StripSockets> sockets, const QStringList &customStripNames,
+                           QObject *parent)
+    : QObject(parent), m_customStripNames(customStripNames), m_sockets(std::move(sockets)),
+      m_clock([] { return QTime::currentTime(); })
 {
-    const auto state = socket->state();
-    return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState ||
-           state == QAbstractSocket::ConnectedState;
-}
+    Q_ASSERT(m_sockets);
+    StripSockets::Events events;
+    events.datagram = [this](int slot, const QByteArray &datagram, const QHostAddress &sender) {
+        handleStatusText(slot, QString::fromLatin1(datagram), sender.toString());
+    };
+    events.statusFailed = [this](int slot) {
+        statusSocketError(slot);
+    };
+    events.dataConnected = [this](int slot) {
+        dataConnected(slot);
+    };
+    events.dataArrived = [this](int slot, const QByteArray &bytes) {
+        dataArrived(slot, bytes);
+    };
+    events.dataEnded = [this](int slot) {
+        dropWithCalls(slot);
+    };
+    m_sockets->setEvents(std::move(events));
 
-} // namespace
-
-StripMonitor::StripMonitor(const QStringList &customStripNames, QObject *parent)
-    : QObject(parent), m_customStripNames(customStripNames), m_clock([] { return QTime::currentTime(); })
-{
     for (int slot = 1; slot <= kStripSlotCount; ++slot) {
         Slot &s = slotAt(slot);
         s.view.caption = designCaption(slot);
-        s.status = new QUdpSocket(this);
-        connect(s.status, &QUdpSocket::readyRead, this, [this, slot] { statusDatagrams(slot); });
-        connect(s.status, &QUdpSocket::errorOccurred, this, [this, slot] { statusSocketError(slot); });
-        s.data = new QTcpSocket(this);
-        connect(s.data, &QTcpSocket::connected, this, [this, slot] { dataConnected(slot); });
-        connect(s.data, &QTcpSocket::readyRead, this, [this, slot] { dataArrived(slot); });
-        connect(s.data, &QTcpSocket::disconnected, this, [this, slot] { dropWithCalls(slot); });
-        connect(s.data, &QTcpSocket::errorOccurred, this, [this, slot] { dropWithCalls(slot); });
         s.watchdog.setInterval(kWatchdogMs);
         connect(&s.watchdog, &QTimer::timeout, this, [this, slot] { watchdogTick(slot); });
     }
@@ -82,12 +79,12 @@ int StripMonitor::boundStripNumber(int slot) const
 
 bool StripMonitor::isListening(int slot) const
 {
-    return slotAt(slot).status->state() == QAbstractSocket::BoundState;
+    return m_sockets->isStatusBound(slot);
 }
 
 bool StripMonitor::isDataConnected(int slot) const
 {
-    return slotAt(slot).data->state() == QAbstractSocket::ConnectedState;
+    return m_sockets->dataState(slot) == DataSocketState::Connected;
 }
 
 bool StripMonitor::isWatchdogRunning(int slot) const
@@ -127,13 +124,10 @@ void StripMonitor::setCaption(int slot, const QString &caption)
 
 void StripMonitor::closeSockets(int slot)
 {
-    Slot &s = slotAt(slot);
     // Closing from the program is not the strip closing its end: no drop
     // follows here; the watchdog finds the closed connection later.
-    const QSignalBlocker statusBlocker(s.status);
-    const QSignalBlocker dataBlocker(s.data);
-    s.status->abort();
-    s.data->abort();
+    m_sockets->closeStatus(slot);
+    m_sockets->abortData(slot);
 }
 
 void StripMonitor::bindSlot(int slot, int stripNumber)
@@ -141,8 +135,7 @@ void StripMonitor::bindSlot(int slot, int stripNumber)
     Slot &s = slotAt(slot);
     s.dataPort = stripDataPort(stripNumber);
     // Exclusive, so a second monitor on this PC cannot silently share the strip's datagrams.
-    s.status->bind(QHostAddress::AnyIPv4, static_cast<quint16>(stripStatusPort(stripNumber)),
-                   QAbstractSocket::DontShareAddress);
+    m_sockets->bindStatus(slot, static_cast<quint16>(stripStatusPort(stripNumber)));
 }
 
 void StripMonitor::applyScheme(NumberingScheme scheme)
@@ -193,15 +186,6 @@ void StripMonitor::cboStripSelectClick(int list, int stripNumber)
     Q_EMIT selectListsChanged();
 }
 
-void StripMonitor::statusDatagrams(int slot)
-{
-    QUdpSocket *socket = slotAt(slot).status;
-    while (socket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = socket->receiveDatagram();
-        handleStatusText(slot, QString::fromLatin1(datagram.data()), datagram.senderAddress().toString());
-    }
-}
-
 void StripMonitor::handleStatusText(int slot, const QString &text, const QString &sender)
 {
     Slot &s = slotAt(slot);
@@ -223,7 +207,7 @@ void StripMonitor::handleStatusText(int slot, const QString &text, const QString
             info.address = text;
             s.view.enabled = true;
             Q_EMIT cellChanged(slot);
-            if (s.data->state() != QAbstractSocket::ConnectedState)
+            if (m_sockets->dataState(slot) != DataSocketState::Connected)
                 connectStripSocket(slot, text);
         } else if (info.address != text) {
             setCaption(slot, u"S"_s);
@@ -292,9 +276,8 @@ void StripMonitor::addLogLine(const QString &call)
 
 void StripMonitor::statusSocketError(int slot)
 {
-    // The socket stays closed until the slot is bound again.
-    const QSignalBlocker blocker(slotAt(slot).status);
-    slotAt(slot).status->abort();
+    // The socket is closed and stays so until the slot is bound again.
+    m_sockets->closeStatus(slot);
     QCoreApplication::processEvents();
 }
 
@@ -348,31 +331,26 @@ QString StripMonitor::ipTableText() const
 
 void StripMonitor::connectStripSocket(int slot, const QString &address)
 {
-    Slot &s = slotAt(slot);
-    if (isConnectingOrConnected(s.data))
+    if (m_sockets->dataState(slot) != DataSocketState::Unconnected)
         return;
-    {
-        const QSignalBlocker blocker(s.data);
-        s.data->abort();
-    }
-    s.data->connectToHost(QHostAddress(address), static_cast<quint16>(s.dataPort));
+    m_sockets->abortData(slot);
+    m_sockets->connectData(slot, QHostAddress(address), static_cast<quint16>(slotAt(slot).dataPort));
 }
 
 void StripMonitor::dataConnected(int slot)
 {
     Slot &s = slotAt(slot);
     Q_EMIT dataStreamRestarted(slot);
-    s.data->write(kDataRequest);
+    m_sockets->writeData(slot, kDataRequest);
     s.watchdog.start();
 }
 
-void StripMonitor::dataArrived(int slot)
+void StripMonitor::dataArrived(int slot, const QByteArray &bytes)
 {
     Slot &s = slotAt(slot);
     s.watchdog.stop();
     s.watchdog.setInterval(kWatchdogMs);
     s.watchdog.start();
-    const QByteArray bytes = s.data->readAll();
     if (m_streamHandler)
         m_streamHandler(slot, bytes);
 }
@@ -416,13 +394,10 @@ void StripMonitor::dropSlot(int slot)
 
 void StripMonitor::watchdogTick(int slot)
 {
-    Slot &s = slotAt(slot);
-    if (!m_tables.info[static_cast<std::size_t>(slot)].isRegistered() || isConnectingOrConnected(s.data))
+    if (!m_tables.info[static_cast<std::size_t>(slot)].isRegistered() ||
+        m_sockets->dataState(slot) != DataSocketState::Unconnected)
         return;
-    {
-        const QSignalBlocker blocker(s.data);
-        s.data->abort();
-    }
+    m_sockets->abortData(slot);
     dropSlot(slot);
 }
 
@@ -449,6 +424,6 @@ void StripMonitor::lblStripClick(int slot)
         return;
     }
     setRepeaterVisible(slot, true);
-    if (s.data->state() == QAbstractSocket::ConnectedState)
-        s.data->write(kDataRequest);
+    if (m_sockets->dataState(slot) == DataSocketState::Connected)
+        m_sockets->writeData(slot, kDataRequest);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stripnumbering.h"
+#include "stripsockets.h"
 #include "striptables.h"
 
 #include <QObject>
@@ -12,8 +13,6 @@
 #include <memory>
 #include <optional>
 
-class QTcpSocket;
-class QUdpSocket;
 class RepeaterState;
 class SoundBank;
 
@@ -32,7 +31,8 @@ public:
     static constexpr int kCallSoundType = 12;
     static const QByteArray kDataRequest;
 
-    explicit StripMonitor(const QStringList &customStripNames, QObject *parent = nullptr);
+    StripMonitor(std::unique_ptr<StripSockets> sockets, const QStringList &customStripNames,
+                 QObject *parent = nullptr);
     ~StripMonitor() override;
 
     // The call sound plays through it; none in tests that don't listen.
@@ -109,8 +109,6 @@ private:
     struct Slot
     {
         StripCellView view;
-        QUdpSocket *status = nullptr;
-        QTcpSocket *data = nullptr;
         QTimer watchdog;
         int dataPort = 0; // the remote port of the status socket; 0 while unbound
         std::unique_ptr<RepeaterState> repeater;
@@ -124,7 +122,6 @@ private:
     void closeSockets(int slot);
     void applyScheme(NumberingScheme scheme);
 
-    void statusDatagrams(int slot);
     void handleStatusText(int slot, const QString &text, const QString &sender);
     void statusSocketError(int slot);
     void handleCall(int slot, const QString &call);
@@ -132,7 +129,7 @@ private:
 
     void connectStripSocket(int slot, const QString &address);
     void dataConnected(int slot);
-    void dataArrived(int slot);
+    void dataArrived(int slot, const QByteArray &bytes);
     void dropWithCalls(int slot);
     void dropSlot(int slot);
     void setRepeaterVisible(int slot, bool visible);
@@ -140,6 +137,7 @@ private:
 
     QStringList m_customStripNames;
     StripTables m_tables;
+    std::unique_ptr<StripSockets> m_sockets;
     std::array<Slot, kStripTableSize> m_slots;
     NumberingScheme m_scheme = NumberingScheme::StripNumbers;
     QList<int> m_selectItems;

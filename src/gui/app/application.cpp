@@ -79,7 +79,7 @@ bool Application::initializeApplication()
     setUpSounds();
     readCustomStripNames();
 
-    m_stripMonitor = new StripMonitor(m_context.customStripNames, this);
+    m_stripMonitor = new StripMonitor(m_services.stripSockets(), m_context.customStripNames, this);
     m_stripMonitor->setSoundBank(&m_soundConfig->soundBank());
     auto *streamDecoder = new StreamDecoder(std::make_unique<MonitorStreamTarget>(*m_stripMonitor),
                                             &m_soundConfig->soundBank(), this);
