@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <array>
 #include <cerrno>
@@ -18,6 +19,8 @@ namespace {
 // in pieces of this size.
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr int kMaxReady = 64;
+// Far below what a person notices on a scoreboard or in a call marker.
+constexpr int kHoldOffMs = 5;
 
 constexpr quint64 kDataFlag = quint64(1) << 16;
 
@@ -43,6 +46,12 @@ EpollStripSockets::EpollStripSockets(QObject *parent)
         return;
     m_notifier = new QSocketNotifier(m_epoll, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &EpollStripSockets::descriptorsReady);
+    m_holdOff = new QTimer(this);
+    m_holdOff->setSingleShot(true);
+    m_holdOff->setTimerType(Qt::PreciseTimer);
+    m_holdOff->setInterval(kHoldOffMs);
+    connect(m_holdOff, &QTimer::timeout, this, &EpollStripSockets::holdOffEnded);
+    m_sinceWake.start();
 }
 
 EpollStripSockets::~EpollStripSockets()
@@ -208,15 +217,44 @@ void EpollStripSockets::failLater(int slot)
         Qt::QueuedConnection);
 }
 
+// A busy room wakes the loop for every message. When two wake-ups come
+// closer than the hold-off, the notifier rests and a timer looks at the
+// descriptors once per hold-off instead, finding the messages of many strips
+// at once, until a look finds nothing. Switching the notifier itself wakes
+// the loop, so it happens only when the pace changes.
 void EpollStripSockets::descriptorsReady()
 {
+    const qint64 now = m_sinceWake.elapsed();
+    const bool busy = now - m_lastWakeMs < kHoldOffMs;
+    m_lastWakeMs = now;
+    takeReadyDescriptors();
+    if (busy && m_notifier->isEnabled()) {
+        m_notifier->setEnabled(false);
+        m_holdOff->start();
+    }
+}
+
+void EpollStripSockets::holdOffEnded()
+{
+    if (takeReadyDescriptors()) {
+        m_holdOff->start();
+        return;
+    }
+    m_lastWakeMs = m_sinceWake.elapsed();
+    m_notifier->setEnabled(true);
+}
+
+bool EpollStripSockets::takeReadyDescriptors()
+{
     std::array<epoll_event, kMaxReady> ready{};
+    bool found = false;
     for (;;) {
         const int count = epoll_wait(m_epoll, ready.data(), kMaxReady, 0);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
-            return;
+            return found;
+        found = true;
         // A handler may close, reopen or run a nested loop that handles
         // further reports; the generation in each report tells whether it
         // still belongs to the open socket.
@@ -230,7 +268,7 @@ void EpollStripSockets::descriptorsReady()
                 statusReady(slot, generation);
         }
         if (count < kMaxReady)
-            return;
+            return found;
     }
 }
 

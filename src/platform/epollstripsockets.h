@@ -2,12 +2,14 @@
 
 #include "core/strips/stripsockets.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <memory>
 #include <vector>
 
 class QSocketNotifier;
+class QTimer;
 
 // The strip slots' sockets as plain non-blocking descriptors in one epoll
 // set, which the event loop watches through a single notifier. With a Qt
@@ -65,6 +67,9 @@ private:
     bool watch(int fd, quint32 events, int slot, bool data, quint32 generation, bool add);
 
     void descriptorsReady();
+    void holdOffEnded();
+    // Handles every report waiting in the epoll set; false when there was none.
+    bool takeReadyDescriptors();
     void statusReady(int slot, quint32 generation);
     void dataReady(int slot, quint32 generation, quint32 events);
     void finishConnect(int slot);
@@ -76,6 +81,9 @@ private:
 
     int m_epoll = -1;
     QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_holdOff = nullptr;
+    QElapsedTimer m_sinceWake;
+    qint64 m_lastWakeMs = -1000;
     std::vector<Slot> m_slots;
     Events m_events;
     quint32 m_generations = 0;

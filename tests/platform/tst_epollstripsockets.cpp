@@ -62,6 +62,7 @@ private Q_SLOTS:
     void init();
     void datagramsWithTheirSender();
     void takenPortLeavesSlotUnbound();
+    void busyPaceLosesNothing();
     void connectWriteReadAndPeerClose();
     void bytesBeforeTheEndComeFirst();
     void refusedConnectionEndsFromTheLoop();
@@ -120,6 +121,26 @@ void TestEpollStripSockets::datagramsWithTheirSender()
     sender.writeDatagram("late", QHostAddress::LocalHost, port);
     QTest::qWait(100);
     QCOMPARE(m_recorder.log.size(), 2);
+}
+
+void TestEpollStripSockets::busyPaceLosesNothing()
+{
+    // Datagrams closer together than the notifier's rest, then a pause, then
+    // one more: every one arrives, in order, and the quiet socket is heard.
+    const quint16 port = freeUdpPort();
+    QVERIFY(m_sockets->bindStatus(kSlot, port));
+    QUdpSocket sender;
+    QStringList expected;
+    for (int n = 0; n < 40; ++n) {
+        sender.writeDatagram(QByteArray::number(n), QHostAddress::LocalHost, port);
+        expected.append(u"datagram 7 %1 from 127.0.0.1"_s.arg(n));
+        QTest::qWait(1);
+    }
+    QTRY_COMPARE(m_recorder.log, expected);
+    QTest::qWait(50);
+    sender.writeDatagram("after the pause", QHostAddress::LocalHost, port);
+    QTRY_COMPARE(m_recorder.log.size(), expected.size() + 1);
+    QCOMPARE(m_recorder.log.last(), u"datagram 7 after the pause from 127.0.0.1"_s);
 }
 
 void TestEpollStripSockets::takenPortLeavesSlotUnbound()
