@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr int kMaxReady = 64;
 // Far below what a person notices on a scoreboard or in a call marker.
-constexpr int kHoldOffMs = 5;
+constexpr int kHoldOffMs = 10;
 
 constexpr quint64 kDataFlag = quint64(1) << 16;
 
