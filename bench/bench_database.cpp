@@ -19,6 +19,7 @@
 #include "core/database/databasefiles.h"
 #include "core/database/databasereader.h"
 #include "core/database/searchboxes.h"
+#include "syllablenames.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,17 +45,9 @@ constexpr int kClubs = 2000;
 constexpr int kCountries = 200;
 constexpr int kPictures = 2000;
 
-// Names made of syllables, so prefixes spread like real names do.
 QString makeName(QRandomGenerator &random, int syllables)
 {
-    static const char *const parts[] = {"ba", "ber", "ca",  "dan", "el", "fer", "gu",  "han", "ig",  "jo",
-                                        "ka", "lin", "mar", "no",  "os", "pe",  "qui", "ros", "sta", "tu",
-                                        "ul", "ven", "wil", "xa",  "yo", "zel", "smi", "th",  "son", "ez"};
-    QString name;
-    for (int i = 0; i < syllables; ++i)
-        name += QLatin1StringView(parts[random.bounded(int(std::size(parts)))]);
-    name[0] = name[0].toUpper();
-    return name;
+    return QString::fromLatin1(syllableName(random, syllables));
 }
 
 // The data folder tree with the generated files, made once.

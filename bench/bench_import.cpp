@@ -16,6 +16,7 @@
 #include "core/database/database.h"
 #include "core/database/databasereader.h"
 #include "core/database/importer.h"
+#include "syllablenames.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,18 +33,6 @@ namespace {
 constexpr int kFencers = 100000;
 constexpr int kClubs = 2000;
 constexpr int kRecords = 100000;
-
-QByteArray makeName(QRandomGenerator &random, int syllables)
-{
-    static const char *const parts[] = {"ba", "ber", "ca",  "dan", "el", "fer", "gu",  "han", "ig",  "jo",
-                                        "ka", "lin", "mar", "no",  "os", "pe",  "qui", "ros", "sta", "tu",
-                                        "ul", "ven", "wil", "xa",  "yo", "zel", "smi", "th",  "son", "ez"};
-    QByteArray name;
-    for (int i = 0; i < syllables; ++i)
-        name += parts[random.bounded(int(std::size(parts)))];
-    name[0] = char(name[0] - 'a' + 'A');
-    return name;
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -70,23 +59,23 @@ public:
         QList<QByteArray> clubs;
         m_clubsFile = "Club Name,Club Abrev\r\n";
         for (int i = 0; i < kClubs; ++i) {
-            clubs.append(makeName(random, 2) + " Fencing Club " + QByteArray::number(i));
+            clubs.append(syllableName(random, 2) + " Fencing Club " + QByteArray::number(i));
             m_clubsFile += clubs.last() + ",C" + QByteArray::number(i) + "\r\n";
         }
         static const char *const countries[] = {"France", "USA",     "Great Britain",
                                                 "Italy",  "Germany", "Russia"};
         m_fencersFile = "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\r\n";
         for (int i = 0; i < kFencers; ++i) {
-            m_fencersFile += makeName(random, 3) + QByteArray::number(i) + ',' + makeName(random, 2) + ",," +
-                             clubs[random.bounded(kClubs)] + ",C," +
+            m_fencersFile += syllableName(random, 3) + QByteArray::number(i) + ',' + syllableName(random, 2) +
+                             ",," + clubs[random.bounded(kClubs)] + ",C," +
                              countries[random.bounded(int(std::size(countries)))] + "\r\n";
         }
         QByteArray exportFile = "Country,Club,First Name,Last Name\r\n";
         QList<QByteArray> records;
         for (int i = 0; i < kRecords / 2; ++i) {
             records.append(QByteArray(countries[random.bounded(int(std::size(countries)))]) + ',' +
-                           clubs[random.bounded(kClubs)] + ',' + makeName(random, 2).toUpper() + ',' +
-                           makeName(random, 3).toLower() + QByteArray::number(i) + "\r\n");
+                           clubs[random.bounded(kClubs)] + ',' + syllableName(random, 2).toUpper() + ',' +
+                           syllableName(random, 3).toLower() + QByteArray::number(i) + "\r\n");
         }
         for (int pass = 0; pass < 2; ++pass)
             for (const QByteArray &record : std::as_const(records))

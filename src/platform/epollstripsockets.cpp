@@ -357,11 +357,10 @@ void EpollStripSockets::readData(int slot)
         m_events.dataArrived(slot, bytes);
     if (!ended)
         return;
-    Data &d = slotAt(slot).data;
+    const Data &d = slotAt(slot).data;
     if (d.generation != generation || d.fd < 0)
         return; // the handler closed or reopened it
-    closeData(d);
-    d.generation = 0;
+    abortData(slot);
     if (m_events.dataEnded)
         m_events.dataEnded(slot);
 }

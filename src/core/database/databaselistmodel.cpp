@@ -127,15 +127,20 @@ bool DatabaseListModel::takeOrderBetween(int row, Row &r) const
     return true;
 }
 
-void DatabaseListModel::insertRow(int row, Row r)
+void DatabaseListModel::placeRow(int row, Row r)
 {
     const bool room = takeOrderBetween(row, r);
-    beginInsertRows({}, row, row);
     m_rows.insert(row, std::move(r));
     if (room)
         indexRow(m_rows[row]);
     else
         rebuildIndex();
+}
+
+void DatabaseListModel::insertRow(int row, Row r)
+{
+    beginInsertRows({}, row, row);
+    placeRow(row, std::move(r));
     endInsertRows();
 }
 
@@ -239,12 +244,7 @@ int DatabaseListModel::replaceEntry(int row, DatabaseEntry entry)
     beginMoveRows({}, row, row, {}, destination);
     Row moved = m_rows.take(row);
     unindexRow(moved);
-    const bool room = takeOrderBetween(place, moved);
-    m_rows.insert(place, std::move(moved));
-    if (room)
-        indexRow(m_rows[place]);
-    else
-        rebuildIndex();
+    placeRow(place, std::move(moved));
     endMoveRows();
     return place;
 }

@@ -112,6 +112,8 @@ private:
     static Row makeRow(DatabaseEntry entry);
     bool sortsBefore(const QString &a, const QString &b) const;
     int sortedPlace(const DatabaseEntry &entry) const;
+    // Puts the row into the list with an order key and into the index.
+    void placeRow(int row, Row r);
     void insertRow(int row, Row r);
     // Gives the row an order key between its neighbours-to-be; false when
     // there is no room left and every key must be renumbered.

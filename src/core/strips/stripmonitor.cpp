@@ -20,8 +20,8 @@ StripMonitor::StripMonitor(std::unique_ptr<StripSockets> sockets, const QStringL
     events.datagram = [this](int slot, const QByteArray &datagram, const QHostAddress &sender) {
         handleStatusText(slot, QString::fromLatin1(datagram), sender.toString());
     };
-    events.statusFailed = [this](int slot) {
-        statusSocketError(slot);
+    events.statusFailed = [this](int) {
+        statusSocketError();
     };
     events.dataConnected = [this](int slot) {
         dataConnected(slot);
@@ -274,10 +274,10 @@ void StripMonitor::addLogLine(const QString &call)
     Q_EMIT callLogAppended(line);
 }
 
-void StripMonitor::statusSocketError(int slot)
+void StripMonitor::statusSocketError()
 {
-    // The socket is closed and stays so until the slot is bound again.
-    m_sockets->closeStatus(slot);
+    // The failed socket is closed already and stays so until its slot is
+    // bound again.
     QCoreApplication::processEvents();
 }
 
@@ -333,7 +333,6 @@ void StripMonitor::connectStripSocket(int slot, const QString &address)
 {
     if (m_sockets->dataState(slot) != DataSocketState::Unconnected)
         return;
-    m_sockets->abortData(slot);
     m_sockets->connectData(slot, QHostAddress(address), static_cast<quint16>(slotAt(slot).dataPort));
 }
 

@@ -123,7 +123,7 @@ private:
     void applyScheme(NumberingScheme scheme);
 
     void handleStatusText(int slot, const QString &text, const QString &sender);
-    void statusSocketError(int slot);
+    void statusSocketError();
     void handleCall(int slot, const QString &call);
     void addLogLine(const QString &call);
 

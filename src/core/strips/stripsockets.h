@@ -45,7 +45,8 @@ public:
     virtual bool isStatusBound(int slot) const = 0;
     virtual void closeStatus(int slot) = 0;
 
-    // Starts connecting; the outcome comes as dataConnected or dataEnded.
+    // Starts connecting, after aborting the slot's connection if it has one;
+    // the outcome comes as dataConnected or dataEnded.
     virtual void connectData(int slot, const QHostAddress &address, quint16 port) = 0;
     virtual DataSocketState dataState(int slot) const = 0;
     // Queues the bytes on a connected socket; nothing happens otherwise.
