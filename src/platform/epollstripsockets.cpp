@@ -15,12 +15,22 @@
 
 namespace {
 
-// Status datagrams are short texts; a data read takes what the socket holds
-// in pieces of this size.
+// Status datagrams are short texts; 64 KiB takes the largest one whole.
 constexpr std::size_t kBufferSize = 64 * 1024;
-constexpr int kMaxReady = 64;
+// A data report reads at most this much. What a strip sends beyond it waits
+// in the kernel for the next turn, so a strip that floods its connection is
+// slowed by TCP itself and costs the same as any other slot per turn. A
+// strip in a bout sends a few hundred bytes a second.
+constexpr std::size_t kDataReadSize = 16 * 1024;
+// Datagrams taken from one status socket per report.
+constexpr int kDatagramsPerReport = 4;
+// Two reports for every slot of the grid fit one wait.
+constexpr int kMaxReady = 256;
 // Far below what a person notices on a scoreboard or in a call marker.
 constexpr int kHoldOffMs = 10;
+// A turn stops handling reports after this long and lets the event loop
+// run; the reports left over come first in the next turn.
+constexpr qint64 kTurnBudgetNs = 8'000'000;
 
 constexpr quint64 kDataFlag = quint64(1) << 16;
 
@@ -197,6 +207,7 @@ void EpollStripSockets::closeData(Data &d)
     d.fd = -1;
     d.state = DataSocketState::Unconnected;
     d.unsent.clear();
+    d.delivering = false;
 }
 
 void EpollStripSockets::failLater(int slot)
@@ -228,7 +239,9 @@ void EpollStripSockets::descriptorsReady()
     const bool busy = now - m_lastWakeMs < kHoldOffMs;
     m_lastWakeMs = now;
     takeReadyDescriptors();
-    if (busy && m_notifier->isEnabled()) {
+    // Reports left over from a turn that ran out of time wait for the timer
+    // too: the notifier would wake the loop again at once.
+    if ((busy || !m_ready.empty()) && m_notifier->isEnabled()) {
         m_notifier->setEnabled(false);
         m_holdOff->start();
     }
@@ -236,7 +249,7 @@ void EpollStripSockets::descriptorsReady()
 
 void EpollStripSockets::holdOffEnded()
 {
-    if (takeReadyDescriptors()) {
+    if (takeReadyDescriptors() || !m_ready.empty()) {
         m_holdOff->start();
         return;
     }
@@ -246,57 +259,68 @@ void EpollStripSockets::holdOffEnded()
 
 bool EpollStripSockets::takeReadyDescriptors()
 {
-    std::array<epoll_event, kMaxReady> ready{};
-    bool found = false;
-    for (;;) {
-        const int count = epoll_wait(m_epoll, ready.data(), kMaxReady, 0);
-        if (count < 0 && errno == EINTR)
-            continue;
+    // One wait per turn, and each report handled once: every ready socket
+    // gets its turn before any gets a second one, however much one of them
+    // has waiting. What is left stays ready in the kernel for the next turn.
+    if (m_ready.empty()) {
+        std::array<epoll_event, kMaxReady> ready{};
+        int count = -1;
+        do {
+            count = epoll_wait(m_epoll, ready.data(), kMaxReady, 0);
+        } while (count < 0 && errno == EINTR);
         if (count <= 0)
-            return found;
-        found = true;
-        // A handler may close, reopen or run a nested loop that handles
-        // further reports; the generation in each report tells whether it
-        // still belongs to the open socket.
-        for (int i = 0; i < count; ++i) {
-            const quint64 tag = ready[static_cast<std::size_t>(i)].data.u64;
-            const int slot = int(tag & 0xffff);
-            const auto generation = quint32(tag >> 32);
-            if (tag & kDataFlag)
-                dataReady(slot, generation, ready[static_cast<std::size_t>(i)].events);
-            else
-                statusReady(slot, generation);
-        }
-        if (count < kMaxReady)
-            return found;
+            return false;
+        for (int i = 0; i < count; ++i)
+            m_ready.push_back(ready[std::size_t(i)]);
     }
+    QElapsedTimer turn;
+    turn.start();
+    // A handler may close, reopen or run a nested loop that takes further
+    // reports from the same queue; the generation in each report tells
+    // whether it still belongs to the open socket.
+    while (!m_ready.empty()) {
+        const epoll_event event = m_ready.front();
+        m_ready.pop_front();
+        const quint64 tag = event.data.u64;
+        const int slot = int(tag & 0xffff);
+        const auto generation = quint32(tag >> 32);
+        if (tag & kDataFlag)
+            dataReady(slot, generation, event.events);
+        else
+            statusReady(slot, generation);
+        if (turn.nsecsElapsed() >= kTurnBudgetNs)
+            break;
+    }
+    return true;
 }
 
 void EpollStripSockets::statusReady(int slot, quint32 generation)
 {
-    // One datagram per report: a socket that holds more stays ready and is
-    // reported again, which saves the read that would find nothing.
-    const Status &status = slotAt(slot).status;
-    if (status.fd < 0 || status.generation != generation)
-        return;
-    sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    ssize_t size = -1;
-    do {
-        size = ::recvfrom(status.fd, m_buffer.get(), kBufferSize, 0, reinterpret_cast<sockaddr *>(&from),
-                          &fromLength);
-    } while (size < 0 && errno == EINTR);
-    if (size < 0) {
-        if (wouldBlock(errno))
+    // A few datagrams per report: a socket that holds more stays ready and
+    // is reported again in the next turn, after the other slots had theirs.
+    for (int taken = 0; taken < kDatagramsPerReport; ++taken) {
+        const Status &status = slotAt(slot).status;
+        if (status.fd < 0 || status.generation != generation)
+            return; // closed or bound anew by a handler
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        ssize_t size = -1;
+        do {
+            size = ::recvfrom(status.fd, m_buffer.get(), kBufferSize, MSG_DONTWAIT,
+                              reinterpret_cast<sockaddr *>(&from), &fromLength);
+        } while (size < 0 && errno == EINTR);
+        if (size < 0) {
+            if (wouldBlock(errno))
+                return;
+            closeStatus(slot);
+            if (m_events.statusFailed)
+                m_events.statusFailed(slot);
             return;
-        closeStatus(slot);
-        if (m_events.statusFailed)
-            m_events.statusFailed(slot);
-        return;
+        }
+        const QByteArray datagram(m_buffer.get(), size);
+        if (m_events.datagram)
+            m_events.datagram(slot, datagram, QHostAddress(ntohl(from.sin_addr.s_addr)));
     }
-    const QByteArray datagram(m_buffer.get(), size);
-    if (m_events.datagram)
-        m_events.datagram(slot, datagram, QHostAddress(ntohl(from.sin_addr.s_addr)));
 }
 
 void EpollStripSockets::dataReady(int slot, quint32 generation, quint32 events)
@@ -334,32 +358,33 @@ void EpollStripSockets::finishConnect(int slot)
 
 void EpollStripSockets::readData(int slot)
 {
-    const quint32 generation = slotAt(slot).data.generation;
-    QByteArray bytes;
-    bool ended = false;
-    for (;;) {
-        const ssize_t size = ::read(slotAt(slot).data.fd, m_buffer.get(), kBufferSize);
-        if (size > 0) {
-            bytes.append(m_buffer.get(), size);
-            // A short read emptied the socket; asking again would only
-            // hear "nothing more" (or the end, which the next report brings).
-            if (static_cast<std::size_t>(size) < kBufferSize)
-                break;
-            continue;
-        }
-        if (size < 0 && errno == EINTR)
-            continue;
-        ended = size == 0 || !wouldBlock(errno);
-        break;
-    }
-    // What came before the end is delivered first, as it was sent.
-    if (!bytes.isEmpty() && m_events.dataArrived)
-        m_events.dataArrived(slot, bytes);
-    if (!ended)
+    Data &d = slotAt(slot).data;
+    // A handler of this slot's bytes lets events run (a bout info does):
+    // the slot's next bytes wait in the kernel until it is done, so the
+    // handler never meets more than one read's worth while it runs.
+    if (d.delivering)
         return;
-    const Data &d = slotAt(slot).data;
-    if (d.generation != generation || d.fd < 0)
-        return; // the handler closed or reopened it
+    const quint32 generation = d.generation;
+    ssize_t size = -1;
+    do {
+        size = ::read(d.fd, m_buffer.get(), kDataReadSize);
+    } while (size < 0 && errno == EINTR);
+    if (size < 0 && wouldBlock(errno))
+        return;
+    if (size > 0) {
+        if (m_events.dataArrived) {
+            const QByteArray bytes(m_buffer.get(), size);
+            d.delivering = true;
+            m_events.dataArrived(slot, bytes);
+            // The handler may have closed or reopened the connection.
+            Data &after = slotAt(slot).data;
+            if (after.generation == generation)
+                after.delivering = false;
+        }
+        // The end, if it follows, is the next report's: what came before it
+        // has been delivered first, as it was sent.
+        return;
+    }
     abortData(slot);
     if (m_events.dataEnded)
         m_events.dataEnded(slot);

@@ -5,6 +5,9 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+#include <sys/epoll.h>
+
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -54,6 +57,8 @@ private:
         quint32 generation = 0;
         DataSocketState state = DataSocketState::Unconnected;
         QByteArray unsent;
+        // Its bytes are in the hands of the arrival handler.
+        bool delivering = false;
     };
     struct Slot
     {
@@ -68,7 +73,9 @@ private:
 
     void descriptorsReady();
     void holdOffEnded();
-    // Handles every report waiting in the epoll set; false when there was none.
+    // One turn: handles the reports of one wait on the epoll set (or those a
+    // turn before left over), each once, within a time budget; false when
+    // there was nothing to handle.
     bool takeReadyDescriptors();
     void statusReady(int slot, quint32 generation);
     void dataReady(int slot, quint32 generation, quint32 events);
@@ -85,6 +92,8 @@ private:
     QElapsedTimer m_sinceWake;
     qint64 m_lastWakeMs = -1000;
     std::vector<Slot> m_slots;
+    // Reports taken from the epoll set and not handled yet.
+    std::deque<epoll_event> m_ready;
     Events m_events;
     quint32 m_generations = 0;
     std::unique_ptr<char[]> m_buffer;

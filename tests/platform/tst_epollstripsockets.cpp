@@ -65,6 +65,7 @@ private Q_SLOTS:
     void busyPaceLosesNothing();
     void connectWriteReadAndPeerClose();
     void bytesBeforeTheEndComeFirst();
+    void slotBusyInItsHandlerWaitsForItsNextBytes();
     void refusedConnectionEndsFromTheLoop();
     void abortIsSilent();
 
@@ -189,6 +190,38 @@ void TestEpollStripSockets::bytesBeforeTheEndComeFirst()
     QTRY_COMPARE(m_recorder.log.size(), 3);
     QCOMPARE(m_recorder.log, (QStringList{u"connected 7"_s, u"data 7"_s, u"ended 7"_s}));
     QCOMPARE(m_recorder.received, "last words"_ba);
+}
+
+void TestEpollStripSockets::slotBusyInItsHandlerWaitsForItsNextBytes()
+{
+    QTcpSocket *peer = connectToServer();
+    QVERIFY(peer);
+    // The handler runs the event loop while the strip sends more, as the
+    // bout info does: the slot's next bytes come only after the handler is
+    // done, in order; a flood arrives in bounded pieces.
+    int depth = 0;
+    int deepest = 0;
+    QList<QByteArray> arrivals;
+    StripSockets::Events events = m_recorder.events();
+    events.dataArrived = [&](int, const QByteArray &bytes) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        arrivals.append(bytes);
+        if (arrivals.size() == 1) {
+            peer->write(QByteArray(300 * 1024, 'b'));
+            peer->flush();
+            QTest::qWait(100);
+        }
+        --depth;
+    };
+    m_sockets->setEvents(events);
+    peer->write("a");
+    QTRY_VERIFY(arrivals.size() > 1 && arrivals.join().size() == 1 + 300 * 1024);
+    QCOMPARE(deepest, 1);
+    QCOMPARE(arrivals.first(), "a"_ba);
+    QCOMPARE(arrivals.join(), "a"_ba + QByteArray(300 * 1024, 'b'));
+    for (const QByteArray &bytes : std::as_const(arrivals))
+        QVERIFY2(bytes.size() <= 64 * 1024, qPrintable(QString::number(bytes.size())));
 }
 
 void TestEpollStripSockets::refusedConnectionEndsFromTheLoop()
