@@ -9,6 +9,15 @@
 
 #include <QUdpSocket>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,6 +35,11 @@ private Q_SLOTS:
     void onePcOnTwoSlotsShowsI();
     void callsOpenLogFlashAndCancel();
     void callsFromOtherHostsAndBadAddressesAreIgnored();
+    void announcementsCountOnlyFromTheirOwnAddress();
+    void connectionThatHangsEndsAfterTimeout();
+    void callLogKeepsNewestLinesCutShort();
+    void callLogTimeFollowsTheLocale_data();
+    void callLogTimeFollowsTheLocale();
     void stripClosingDropsSlotWithCalls();
     void watchdogDropsClosedSocketKeepingCalls();
     void podsRebindAndWatchdogDropsOldRegistrations();
@@ -175,6 +189,136 @@ void TestStripMonitor::callsFromOtherHostsAndBadAddressesAreIgnored()
     QTRY_VERIFY(m_monitor->repeater(11));
     QVERIFY(!m_monitor->tables().info[11].isRegistered());
     QVERIFY(!m_monitor->cell(11).enabled);
+}
+
+void TestStripMonitor::announcementsCountOnlyFromTheirOwnAddress()
+{
+    // A stranger names another host as strip 20: nothing is registered and
+    // no connection is made to that host.
+    StripSimulator named(20, QHostAddress(u"127.0.0.20"_s));
+    QVERIFY(named.listen());
+    StripSimulator stranger(20, QHostAddress(u"127.0.0.66"_s));
+    QVERIFY(stranger.announceAs(u"127.0.0.20"_s));
+    QTRY_VERIFY(m_monitor->repeater(20)); // the datagram was handled
+    QVERIFY(!m_monitor->tables().info[20].isRegistered());
+    QVERIFY(!named.waitForConnection(200));
+
+    // On a registered slot a stranger's announcement of yet another address
+    // is no duplicate strip: the caption stays.
+    register_(named, 20);
+    QVERIFY(stranger.announceAs(u"127.0.0.77"_s));
+    QVERIFY(named.sendDataPath(u"PelkoData\\"_s)); // handled after the stranger's datagram
+    QTRY_COMPARE(m_monitor->tables().info[20].dataFolderPath, u"PelkoData\\"_s);
+    QCOMPARE(m_monitor->cell(20).caption, u"20"_s);
+    QCOMPARE(m_monitor->tables().info[20].address, u"127.0.0.20"_s);
+}
+
+void TestStripMonitor::connectionThatHangsEndsAfterTimeout()
+{
+    // A data port whose backlog is full: the kernel drops further
+    // connection attempts, so a connect waits as for a host that never answers.
+    const int strip = 21;
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(listener >= 0);
+    const auto closeListener = qScopeGuard([listener] { ::close(listener); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(stripDataPort(strip)));
+    QVERIFY(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
+    QVERIFY(::listen(listener, 0) == 0);
+    std::vector<int> fillers;
+    const auto closeFillers = qScopeGuard([&fillers] {
+        for (const int fd : fillers)
+            ::close(fd);
+    });
+    for (int n = 0; n < 3; ++n) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        fillers.push_back(fd);
+        ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    }
+    QTest::qWait(100);
+
+    StripSimulator strip21(strip);
+    QVERIFY(strip21.announce());
+    QTRY_VERIFY(m_monitor->tables().info[strip].isRegistered());
+    QTest::qWait(200);
+    QVERIFY(!m_monitor->isDataConnected(strip));
+    QVERIFY(m_monitor->isConnectTimerRunning(strip));
+
+    m_monitor->connectTimeoutTick(strip);
+    QVERIFY(!m_monitor->tables().info[strip].isRegistered());
+    QVERIFY(!m_monitor->cell(strip).enabled);
+    QVERIFY(!m_monitor->isConnectTimerRunning(strip));
+
+    // The next announcement tries again, and a connection made in time
+    // stops the timer.
+    ::close(listener);
+    for (const int fd : fillers)
+        ::close(fd);
+    fillers.clear();
+    QVERIFY(strip21.listen());
+    QVERIFY(strip21.announce());
+    QVERIFY(strip21.waitForConnection(3000));
+    QTRY_VERIFY(m_monitor->isDataConnected(strip));
+    QVERIFY(!m_monitor->isConnectTimerRunning(strip));
+}
+
+void TestStripMonitor::callLogKeepsNewestLinesCutShort()
+{
+    StripSimulator strip(22);
+    register_(strip, 22);
+    QSignalSpy appended(m_monitor.get(), &StripMonitor::callLogAppended);
+    // A huge call text is cut; then enough short calls to pass the limit,
+    // sent in batches so the status socket's buffer never overflows.
+    const QString filler(60000, u'x');
+    QVERIFY(strip.sendCall(u"Med to Strip 22 "_s + filler));
+    QTRY_COMPARE(appended.count(), 1);
+    const int calls = StripMonitor::kCallLogMaxLines + 10;
+    for (int sent = 1; sent < calls;) {
+        for (int n = 0; n < 100 && sent < calls; ++n, ++sent)
+            QVERIFY(strip.sendCall(sent % 2 == 0 ? u"Med to Strip 22"_s : u"Cancel Med"_s));
+        QTRY_COMPARE(appended.count(), sent);
+    }
+    const QString log = m_monitor->callLog();
+    QVERIFY(log.startsWith(u"Tech Call and Med Call Log:\r\n"_s));
+    QCOMPARE(log.count(u"\r\n"_s), 1 + StripMonitor::kCallLogMaxLines);
+    const QString longLine = appended.first().at(0).toString();
+    QCOMPARE(longLine, QString(u"Med to Strip 22 "_s + filler).left(StripMonitor::kMaxCallTextLength) +
+                           u" 14:05:09\r\n"_s);
+    QVERIFY(log.endsWith(u"Cancel Med 14:05:09\r\n"_s));
+    QVERIFY(log.size() < 2 * StripMonitor::kCallLogMaxLines * (StripMonitor::kMaxCallTextLength + 12));
+}
+
+void TestStripMonitor::callLogTimeFollowsTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("C") << u"C"_s << u"14:05:09"_s;
+    QTest::newRow("en_US") << u"en_US"_s << u"2:05:09\u202fPM"_s;
+    QTest::newRow("de_DE") << u"de_DE"_s << u"14:05:09"_s;
+    QTest::newRow("zh_CN, zone first") << u"zh_CN"_s << u"14:05:09"_s;
+}
+
+void TestStripMonitor::callLogTimeFollowsTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, expected);
+    QString shown = StripMonitor::callLogTime(QTime(14, 5, 9), QLocale(locale));
+    shown.replace(u' ', u'\u202f'); // some locale data put a narrow space before AM/PM
+    expected.replace(u' ', u'\u202f');
+    QCOMPARE(shown, expected);
+
+    // The log follows the program's locale.
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+    StripSimulator strip(23);
+    register_(strip, 23);
+    QVERIFY(strip.sendCall(u"Tech to Strip 23"_s));
+    QTRY_VERIFY(m_monitor->tables().techCall[23]);
+    QVERIFY(m_monitor->callLog().endsWith(u"Tech to Strip 23 "_s +
+                                          StripMonitor::callLogTime(QTime(14, 5, 9)) + u"\r\n"_s));
 }
 
 void TestStripMonitor::stripClosingDropsSlotWithCalls()

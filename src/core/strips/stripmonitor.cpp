@@ -39,11 +39,13 @@ StripMonitor::StripMonitor(std::unique_ptr<StripSockets> sockets, const QStringL
         s.view.caption = designCaption(slot);
         s.watchdog.setInterval(kWatchdogMs);
         connect(&s.watchdog, &QTimer::timeout, this, [this, slot] { watchdogTick(slot); });
+        s.connectTimer.setSingleShot(true);
+        s.connectTimer.setInterval(kConnectTimeoutMs);
+        connect(&s.connectTimer, &QTimer::timeout, this, [this, slot] { connectTimeoutTick(slot); });
     }
     m_callFlasher.setInterval(kCallFlasherMs);
     connect(&m_callFlasher, &QTimer::timeout, this, &StripMonitor::callFlasherTick);
     m_callFlasher.start();
-    m_callLog = u"Tech Call and Med Call Log:\r\n"_s;
 }
 
 StripMonitor::~StripMonitor() = default;
@@ -90,6 +92,11 @@ bool StripMonitor::isDataConnected(int slot) const
 bool StripMonitor::isWatchdogRunning(int slot) const
 {
     return slotAt(slot).watchdog.isActive();
+}
+
+bool StripMonitor::isConnectTimerRunning(int slot) const
+{
+    return slotAt(slot).connectTimer.isActive();
 }
 
 RepeaterState *StripMonitor::repeater(int slot) const
@@ -193,7 +200,9 @@ void StripMonitor::handleStatusText(int slot, const QString &text, const QString
     if (s.repeater)
         s.repeater->setStripCaption(stripDisplayName(slot));
 
-    if (statusdatagram::isUsableAddress(text)) {
+    // A strip PC announces itself: an address other than the sender's would
+    // let any host on the LAN point the slot's data connection elsewhere.
+    if (statusdatagram::isUsableAddress(text) && text == sender) {
         for (int other = 1; other <= kStripSlotCount; ++other) {
             if (other != slot && m_tables.info[static_cast<std::size_t>(other)].address == text) {
                 setCaption(slot, u"I"_s);
@@ -269,9 +278,37 @@ void StripMonitor::handleCall(int slot, const QString &call)
 
 void StripMonitor::addLogLine(const QString &call)
 {
-    const QString line = call + u' ' + m_clock().toString(u"HH:mm:ss"_s) + u"\r\n"_s;
-    m_callLog += line;
+    // A whole day of calls, or a strip sending huge call texts, must not
+    // grow the log without end: it keeps the newest lines, each cut short.
+    const QString line = call.left(kMaxCallTextLength) + u' ' + callLogTime(m_clock()) + u"\r\n"_s;
+    m_callLogLines.push_back(line);
+    while (m_callLogLines.size() > std::size_t(kCallLogMaxLines))
+        m_callLogLines.pop_front();
     Q_EMIT callLogAppended(line);
+}
+
+QString StripMonitor::callLog() const
+{
+    QString log = u"Tech Call and Med Call Log:\r\n"_s;
+    for (const QString &line : m_callLogLines)
+        log += line;
+    return log;
+}
+
+QString StripMonitor::callLogTime(const QTime &time, const QLocale &locale)
+{
+    // The long format is the one with seconds; Qt adds the time zone to it,
+    // which a time of day in the log does not need. Quoted text is kept.
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString kept;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u't')
+            kept += c;
+    }
+    return locale.toString(time, kept.simplified());
 }
 
 void StripMonitor::statusSocketError()
@@ -334,11 +371,25 @@ void StripMonitor::connectStripSocket(int slot, const QString &address)
     if (m_sockets->dataState(slot) != DataSocketState::Unconnected)
         return;
     m_sockets->connectData(slot, QHostAddress(address), static_cast<quint16>(slotAt(slot).dataPort));
+    // An address that never answers would hold the slot for minutes of the
+    // kernel's retries, with the real strip locked out all that time.
+    slotAt(slot).connectTimer.start();
+}
+
+void StripMonitor::connectTimeoutTick(int slot)
+{
+    Slot &s = slotAt(slot);
+    s.connectTimer.stop();
+    if (m_sockets->dataState(slot) != DataSocketState::Connecting)
+        return;
+    m_sockets->abortData(slot);
+    dropWithCalls(slot);
 }
 
 void StripMonitor::dataConnected(int slot)
 {
     Slot &s = slotAt(slot);
+    s.connectTimer.stop();
     Q_EMIT dataStreamRestarted(slot);
     m_sockets->writeData(slot, kDataRequest);
     s.watchdog.start();
@@ -388,6 +439,7 @@ void StripMonitor::dropSlot(int slot)
     }
     s.watchdog.stop();
     s.watchdog.setInterval(kWatchdogMs);
+    s.connectTimer.stop();
     Q_EMIT cellChanged(slot);
 }
 

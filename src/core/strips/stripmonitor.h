@@ -4,11 +4,13 @@
 #include "stripsockets.h"
 #include "striptables.h"
 
+#include <QLocale>
 #include <QObject>
 #include <QTime>
 #include <QTimer>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,8 +29,15 @@ class StripMonitor final : public QObject
 
 public:
     static constexpr int kWatchdogMs = 5000;
+    // A data connection not made by then ends as a refused one would, so the
+    // strip's next announcement tries again.
+    static constexpr int kConnectTimeoutMs = 5000;
     static constexpr int kCallFlasherMs = 2000;
     static constexpr int kCallSoundType = 12;
+    // The call log keeps its heading and the newest lines up to this many; a
+    // call text longer than kMaxCallTextLength is cut.
+    static constexpr int kCallLogMaxLines = 2000;
+    static constexpr int kMaxCallTextLength = 200;
     static const QByteArray kDataRequest;
 
     StripMonitor(std::unique_ptr<StripSockets> sockets, const QStringList &customStripNames,
@@ -76,11 +85,17 @@ public:
     // Calls and the two panels.
     bool legendTechMarkerVisible() const { return m_legendTechVisible; }
     bool legendMedMarkerVisible() const { return m_legendMedVisible; }
-    const QString &callLog() const { return m_callLog; }
+    // The heading and the lines kept, each with its CR LF.
+    QString callLog() const;
+    // The time of day as the call log writes it: the locale's long time
+    // format (hours, minutes and seconds), without a time zone.
+    static QString callLogTime(const QTime &time, const QLocale &locale = QLocale());
     QString ipTableText() const;
     void callFlasherTick();
     QTimer &callFlasher() { return m_callFlasher; }
     void watchdogTick(int slot);
+    void connectTimeoutTick(int slot);
+    bool isConnectTimerRunning(int slot) const;
     bool isWatchdogRunning(int slot) const;
 
     const StripTables &tables() const { return m_tables; }
@@ -110,6 +125,7 @@ private:
     {
         StripCellView view;
         QTimer watchdog;
+        QTimer connectTimer;
         int dataPort = 0; // the remote port of the status socket; 0 while unbound
         std::unique_ptr<RepeaterState> repeater;
         bool repeaterVisible = false;
@@ -147,7 +163,7 @@ private:
     QTimer m_callFlasher;
     bool m_legendTechVisible = true;
     bool m_legendMedVisible = true;
-    QString m_callLog;
+    std::deque<QString> m_callLogLines;
 
     SoundBank *m_soundBank = nullptr;
     StreamHandler m_streamHandler;
