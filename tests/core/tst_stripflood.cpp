@@ -8,6 +8,7 @@
 #include "core/strips/streamtarget.h"
 #include "core/strips/stripmonitor.h"
 #include "platform/epollstripsockets.h"
+#include "support/floodingstrip.h"
 #include "support/stripsimulator.h"
 
 #include <QElapsedTimer>
@@ -80,99 +81,6 @@ QByteArray floodPattern()
     }
     return bytes;
 }
-
-// A strip PC on its own thread that, once asked for data, sends the pattern
-// over and over as fast as the connection takes it; asked to stop, it
-// finishes the copy it is sending.
-class FloodingStrip final
-{
-public:
-    FloodingStrip(int strip, QByteArray pattern) : m_pattern(std::move(pattern))
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(simDataPort(strip));
-        const int on = 1;
-        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        m_listening = ::bind(m_listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
-                      ::listen(m_listener, 1) == 0;
-        if (m_listening)
-            m_thread = std::thread([this] { run(); });
-    }
-    ~FloodingStrip()
-    {
-        m_stop = true;
-        m_quit = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        ::close(m_listener);
-    }
-
-    bool isListening() const { return m_listening; }
-    bool isFlooding() const { return m_flooding; }
-    void stop() { m_stop = true; }
-    bool isDone() const { return m_done; }
-    int copiesSent() const { return m_copies; }
-
-private:
-    bool waitFor(int fd, short events)
-    {
-        pollfd p{fd, events, 0};
-        while (!m_quit) {
-            if (::poll(&p, 1, 50) > 0)
-                return true;
-        }
-        return false;
-    }
-
-    void run()
-    {
-        if (!waitFor(m_listener, POLLIN))
-            return;
-        const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (connection < 0)
-            return;
-        char request[2];
-        qsizetype got = 0;
-        while (got < 2 && waitFor(connection, POLLIN)) {
-            const ssize_t n = ::read(connection, request + got, std::size_t(2 - got));
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        m_flooding = got == 2;
-        while (m_flooding && !m_stop) {
-            qsizetype sent = 0;
-            while (sent < m_pattern.size() && waitFor(connection, POLLOUT)) {
-                const ssize_t n = ::send(connection, m_pattern.constData() + sent,
-                                         std::size_t(m_pattern.size() - sent), MSG_NOSIGNAL);
-                if (n < 0 && errno != EAGAIN && errno != EINTR)
-                    break;
-                sent += std::max<ssize_t>(n, 0);
-            }
-            if (sent < m_pattern.size())
-                break;
-            ++m_copies;
-        }
-        m_done = true;
-        // Open until the test ends: a close would drop the slot.
-        while (!m_quit)
-            waitFor(connection, POLLIN);
-        ::close(connection);
-    }
-
-    QByteArray m_pattern;
-    int m_listener = -1;
-    bool m_listening = false;
-    std::thread m_thread;
-    std::atomic<bool> m_flooding = false;
-    std::atomic<bool> m_stop = false;
-    std::atomic<bool> m_quit = false;
-    std::atomic<bool> m_done = false;
-    std::atomic<int> m_copies = 0;
-};
 
 void spin(qint64 nanoseconds)
 {
@@ -378,7 +286,7 @@ void TestStripFlood::cleanup()
 void TestStripFlood::dataFloodLeavesTheRoomServed()
 {
     const QByteArray pattern = floodPattern();
-    FloodingStrip flooder(kFloodSlot, pattern);
+    FloodingStrip flooder(QHostAddress::LocalHost, simDataPort(kFloodSlot), pattern);
     QVERIFY(flooder.isListening());
     PacedStrips room(*m_monitor, {2, 3, 4, 5});
     QVERIFY(room.registerAll());
@@ -407,7 +315,7 @@ void TestStripFlood::dataFloodLeavesTheRoomServed()
     // Everything the flooding strip sent arrives in the end, and decodes to
     // what the whole stream decodes to in one piece.
     QTRY_VERIFY(flooder.isDone());
-    const qint64 sent = qint64(flooder.copiesSent()) * pattern.size();
+    const qint64 sent = flooder.bytesSent();
     QVERIFY(sent > 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_delivered[kFloodSlot] == sent, 30000);
     QCOMPARE(m_decoder->pendingBytes(kFloodSlot), 0);
