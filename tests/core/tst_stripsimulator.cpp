@@ -533,6 +533,11 @@ void TestStripSimulator::toolRefusesBadOptions_data()
     QTest::newRow("own address elsewhere") << QStringList{u"--address"_s, u"10.1.1.1"_s};
     QTest::newRow("strip 0") << QStringList{u"--strips"_s, u"0-3"_s};
     QTest::newRow("negative duration") << QStringList{u"--duration"_s, u"-1"_s};
+    QTest::newRow("fencers file missing")
+        << QStringList{u"--bouts"_s, u"--fencers"_s, u"/nonexistent/fencers.csv"_s};
+    QTest::newRow("fencers file of another kind")
+        << QStringList{u"--bouts"_s, u"--fencers"_s, QStringLiteral(SAMPLE_DIR "/clubs.csv")};
+    QTest::newRow("seed not a number") << QStringList{u"--bouts"_s, u"--seed"_s, u"-3"_s};
 }
 
 void TestStripSimulator::toolRefusesBadOptions()

@@ -1,5 +1,7 @@
 // strip-sim: plays a room full of strip PCs on loopback, so the monitor can be
 // tried against 80 strips on one machine.
+#include "support/boutroom.h"
+#include "support/fencerpool.h"
 #include "support/stripfleet.h"
 
 #include <QCommandLineParser>
@@ -11,6 +13,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -105,7 +108,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         u"Simulates strip PCs on loopback: announces them on their status ports, "
-        "accepts the monitor's data connections and logs what it asks for."_s);
+        "accepts the monitor's data connections and logs what it asks for; with --bouts "
+        "the strips fence."_s);
     parser.addHelpOption();
     parser.addOption({u"strips"_s,
                       u"Strip numbers: a list of numbers and ranges, e.g. 1-64,512,514. "
@@ -123,6 +127,18 @@ int main(int argc, char *argv[])
     parser.addOption({u"calls"_s, u"Now and then a random strip raises or cancels a call."_s});
     parser.addOption(
         {u"call-every"_s, u"With --calls, one call change every ms milliseconds."_s, u"ms"_s, u"3000"_s});
+    parser.addOption({u"bouts"_s, u"Once the monitor asks for data, every strip streams running bouts "
+                                  "(pools, DEs, team matches) at 25 messages a second."_s});
+    parser.addOption({u"fencers"_s,
+                      u"With --bouts, fencers from this fencers.csv (the database's format); "
+                      "default: made-up names."_s,
+                      u"file"_s});
+    parser.addOption({u"countries"_s,
+                      u"With --fencers, country codes from this countries.csv; default: the one beside "
+                      "the fencers file, if any."_s,
+                      u"file"_s});
+    parser.addOption(
+        {u"seed"_s, u"With --bouts, the seed that makes a run repeatable; default: a new one."_s, u"n"_s});
     parser.addOption(
         {u"duration"_s, u"Stop after this many seconds; 0 runs until interrupted."_s, u"s"_s, u"0"_s});
     parser.process(app);
@@ -155,6 +171,30 @@ int main(int argc, char *argv[])
         return 2;
     const bool dataPath = parser.isSet(u"data-path"_s);
     const QString path = parser.value(u"data-path"_s);
+    const bool bouts = parser.isSet(u"bouts"_s);
+    std::shared_ptr<const FencerPool> fencers;
+    quint32 seed = 0;
+    if (bouts) {
+        bool ok = true;
+        seed = parser.isSet(u"seed"_s) ? parser.value(u"seed"_s).toUInt(&ok)
+                                       : QRandomGenerator::global()->generate();
+        if (!ok) {
+            complain(
+                u"--seed %1: expected a whole number from 0 to 4294967295"_s.arg(parser.value(u"seed"_s)));
+            return 2;
+        }
+        if (parser.isSet(u"fencers"_s)) {
+            std::optional<FencerPool> pool =
+                FencerPool::readFiles(parser.value(u"fencers"_s), parser.value(u"countries"_s), &error);
+            if (!pool) {
+                complain(u"--fencers: "_s + error);
+                return 2;
+            }
+            fencers = std::make_shared<const FencerPool>(std::move(*pool));
+        } else {
+            fencers = std::make_shared<const FencerPool>(FencerPool::generated(seed));
+        }
+    }
 
     StripFleet fleet(*strips, *own, *monitor);
     RequestLog requests;
@@ -181,7 +221,22 @@ int main(int argc, char *argv[])
             .arg(own->isNull() ? u"127.1.x.y"_s : own->toString(), monitor->toString())
             .arg(listening));
 
-    const auto announceAll = [&fleet, dataPath, &path] {
+    std::unique_ptr<BoutRoom> room;
+    if (bouts) {
+        room = std::make_unique<BoutRoom>(fleet.simulators(), fencers, seed);
+        say(u"bouts with seed %1, %2 fencers"_s.arg(seed).arg(fencers->size()));
+        QObject::connect(room.get(), &BoutRoom::boutStarted, &fleet, [&room](int strip) {
+            const BoutPlayer *player = room->player(strip);
+            const StripSimulator::BoutInfo info = player->boutInfo();
+            say(u"strip %1: %2 %3, %4 to go: %5 (%6) v %7 (%8)"_s.arg(strip)
+                    .arg(BoutPlayer::weaponName(player->weapon()), BoutPlayer::formatName(player->format()))
+                    .arg(info.boutsToGo)
+                    .arg(info.leftName, info.leftCountry, info.rightName, info.rightCountry));
+        });
+        room->start();
+    }
+
+    const auto announceAll = [&fleet, dataPath, &path, bouts] {
         for (StripSimulator *simulator : fleet.simulators()) {
             // Datagrams to a monitor that is not running yet are simply lost;
             // only a failure on this side is worth a line.
@@ -189,6 +244,8 @@ int main(int argc, char *argv[])
                 complain(u"strip %1: %2"_s.arg(simulator->strip()).arg(simulator->errorString()));
             else if (dataPath)
                 simulator->sendDataPath(path);
+            else if (bouts) // the folder of the share its bout info names
+                simulator->sendDataPath(BoutPlayer::dataFolderFor(simulator->strip()));
         }
     };
     announceAll();
