@@ -4,6 +4,7 @@
 #include "core/app/builtinpictures.h"
 #include "core/sound/soundbank.h"
 #include "gui/app/screen.h"
+#include "gui/strips/fittedtext.h"
 #include "gui/strips/repeaterparts.h"
 
 #include <QCloseEvent>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +25,8 @@ namespace {
 constexpr int kClientWidth = 4665;
 constexpr int kClientHeight = 3750;
 constexpr int kMaxVolumeLevel = 10;
+// A shown window draws at most this often, however fast its strip sends.
+constexpr int kFrameMs = 16;
 
 enum class Frame
 {
@@ -53,18 +57,22 @@ struct TextLayout
     Qt::Alignment alignment;
     bool opaque; // black behind the text, otherwise what lies beneath shows
     bool italic = false;
+    bool fitted = false; // from the strip and of any length: shrinks or wraps to show whole
 };
 
 // In RepeaterLabel order. Later entries lie over earlier ones.
 constexpr std::array<TextLayout, kRepeaterLabelCount> kTexts = {{
-    {u"lblLeftName", Frame::Window, 360, 210, 1920, 375, Face::Arial, 15.75, kCentre, false},
-    {u"lblRightName", Frame::Window, 2415, 210, 1920, 375, Face::Arial, 15.75, kCentre, false},
-    {u"lblScoringDisarmed", Frame::Window, 45, 210, 4560, 540, Face::CourierNew, 24, kCentre, false},
-    {u"lblLeft_Country", Frame::Window, 360, 630, 2025, 240, Face::Arial, 12, kCentre, false},
-    {u"lblRight_Country", Frame::Window, 2415, 630, 2025, 240, Face::Arial, 12, kCentre, false},
+    {u"lblLeftName", Frame::Window, 360, 210, 1920, 375, Face::Arial, 15.75, kCentre, false, false, true},
+    {u"lblRightName", Frame::Window, 2415, 210, 1920, 375, Face::Arial, 15.75, kCentre, false, false, true},
+    // Wider than designed by a pixel each side: the text is that much wider
+    // in the fonts that stand in for the design's.
+    {u"lblScoringDisarmed", Frame::Window, 15, 210, 4620, 540, Face::CourierNew, 24, kCentre, false},
+    {u"lblLeft_Country", Frame::Window, 360, 630, 2025, 240, Face::Arial, 12, kCentre, false, false, true},
+    {u"lblRight_Country", Frame::Window, 2415, 630, 2025, 240, Face::Arial, 12, kCentre, false, false, true},
     {u"txtRestBreak", Frame::Window, 1560, 960, 1575, 285, Face::CourierNew, 12, kCentre, true},
-    {u"lblLeftClubName", Frame::Window, 105, 1170, 1395, 525, Face::Arial, 6.75, kCentre, true},
-    {u"lblRightClubName", Frame::Window, 3150, 1170, 1395, 525, Face::Arial, 6.75, kCentre, true},
+    {u"lblLeftClubName", Frame::Window, 105, 1170, 1395, 525, Face::Arial, 6.75, kCentre, true, false, true},
+    {u"lblRightClubName", Frame::Window, 3150, 1170, 1395, 525, Face::Arial, 6.75, kCentre, true, false,
+     true},
     {u"lblMins", Frame::Window, 1710, 1260, 360, 645, Face::CourierNew, 27.75, kRight, true},
     {u"lblColon", Frame::Window, 2100, 1245, 150, 495, Face::CourierNew, 27.75, kCentre, true},
     {u"lblSecs", Frame::Window, 2250, 1260, 720, 540, Face::CourierNew, 27.75, kLeft, true},
@@ -81,12 +89,12 @@ constexpr std::array<TextLayout, kRepeaterLabelCount> kTexts = {{
     {u"lblP1", Frame::Format, 120, 480, 375, 435, Face::CourierNew, 18, kCentre, false},
     {u"lblP2", Frame::Format, 660, 480, 375, 435, Face::CourierNew, 18, kCentre, false},
     {u"lblP3", Frame::Format, 1200, 480, 375, 435, Face::CourierNew, 18, kCentre, false},
-    {u"lblFormat", Frame::Format, 120, 180, 1575, 255, Face::Arial, 8.25, kLeft, true},
-    {u"lblTeamFormat", Frame::TeamRound, 105, 315, 1485, 330, Face::Arial, 12, kLeft, true},
+    {u"lblFormat", Frame::Format, 120, 180, 1575, 255, Face::Arial, 8.25, kLeft, true, false, true},
+    {u"lblTeamFormat", Frame::TeamRound, 105, 315, 1485, 330, Face::Arial, 12, kLeft, true, false, true},
     {u"Label5", Frame::TeamRound, 105, 630, 960, 330, Face::Arial, 14.25, kLeft, false},
     {u"lblTeamRound", Frame::TeamRound, 1155, 630, 435, 330, Face::Arial, 14.25, kCentre, false},
     {u"Label4", Frame::Window, 105, 2940, 1275, 330, Face::Arial, 14.25, kCentre, true},
-    {u"lblStrip", Frame::Window, 105, 3255, 1275, 330, Face::Arial, 14.25, kCentre, true},
+    {u"lblStrip", Frame::Window, 105, 3255, 1275, 330, Face::Arial, 14.25, kCentre, true, false, true},
 }};
 
 struct ShapeLayout
@@ -173,7 +181,10 @@ RepeaterWindow::RepeaterWindow(RepeaterState &state, const AppContext &context, 
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
 
-    connect(&m_state, &RepeaterState::changed, this, &RepeaterWindow::refresh);
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(kFrameMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &RepeaterWindow::refresh);
+    connect(&m_state, &RepeaterState::changed, this, &RepeaterWindow::stateChanged);
     refresh();
 }
 
@@ -293,17 +304,36 @@ void RepeaterWindow::buildControls()
             [this](int level) { m_state.setSoundVolume(m_bank, level); });
 }
 
+void RepeaterWindow::stateChanged()
+{
+    // A strip may send hundreds of messages a second; the window draws the
+    // state as it stands at most once a frame, and a hidden one not at all
+    // until it is shown.
+    m_stale = true;
+    if (isVisible() && !m_refreshTimer.isActive())
+        m_refreshTimer.start();
+}
+
 void RepeaterWindow::refresh()
 {
+    m_refreshTimer.stop();
+    m_stale = false;
     const RepeaterControls &controls = m_state.controls();
     const QColor defaultText = QGuiApplication::palette().color(QPalette::WindowText);
 
     for (int i = 0; i < kRepeaterLabelCount; ++i) {
         const RepeaterText &text = controls.labels[std::size_t(i)];
+        // Most messages change a text or two; the others stay as drawn.
+        if (m_drawnLabels && (*m_drawnLabels)[std::size_t(i)] == text)
+            continue;
         QWidget *widget = m_labels[std::size_t(i)];
         const QColor colour = text.color.isValid() ? text.color : defaultText;
         if (auto *label = qobject_cast<QLabel *>(widget)) {
-            label->setText(text.text);
+            const TextLayout &layout = kTexts[std::size_t(i)];
+            if (!layout.fitted)
+                label->setText(text.text);
+            else if (label->text() != text.text)
+                setFittedText(label, textFont(layout.face, layout.points, layout.italic), text.text);
             setColour(label, QPalette::WindowText, colour);
         } else if (auto *box = qobject_cast<QLineEdit *>(widget)) {
             if (box->text() != text.text)
@@ -312,6 +342,8 @@ void RepeaterWindow::refresh()
         }
         widget->setVisible(text.visible);
     }
+
+    m_drawnLabels = controls.labels;
 
     for (int i = 0; i < kRepeaterShapeCount; ++i) {
         const RepeaterFill &shape = controls.shapes[std::size_t(i)];
@@ -331,13 +363,15 @@ void RepeaterWindow::refresh()
         m_cmdWeaponSelect->setIconSize(picture.size());
     }
 
-    {
+    if (m_sldSoundVolume->value() != controls.soundVolume) {
         // Moving the slider to the state's level is not the user changing the volume.
         const QSignalBlocker blocker(m_sldSoundVolume);
         m_sldSoundVolume->setValue(controls.soundVolume);
     }
 
-    setWindowTitle(u"Strip "_s + controls[RepeaterLabel::Strip].text);
+    const QString title = u"Strip "_s + controls[RepeaterLabel::Strip].text;
+    if (windowTitle() != title)
+        setWindowTitle(title);
 }
 
 void RepeaterWindow::showPicture(StretchedPicture *target, RepeaterPicture which,
@@ -390,6 +424,35 @@ void RepeaterWindow::volumeChanged(int soundType, int level)
     m_bank.setSoundVolume(soundType, level);
 }
 
+void RepeaterWindow::showEvent(QShowEvent *event)
+{
+    // Shown with what the strip sent while it was hidden, before it first paints.
+    if (m_stale)
+        refresh();
+    if (QWindow *window = windowHandle(); window && !m_watchingExposure) {
+        window->installEventFilter(this);
+        m_watchingExposure = true;
+    }
+    QWidget::showEvent(event);
+}
+
+void RepeaterWindow::redrawAll()
+{
+    // Updating the window alone would leave its opaque controls as they were.
+    update();
+    for (QWidget *control : findChildren<QWidget *>())
+        control->update();
+}
+
+void RepeaterWindow::hideEvent(QHideEvent *event)
+{
+    if (m_refreshTimer.isActive()) {
+        m_refreshTimer.stop();
+        m_stale = true;
+    }
+    QWidget::hideEvent(event);
+}
+
 void RepeaterWindow::closeEvent(QCloseEvent *event)
 {
     // The owner decides when a window really goes; the frame's close only hides it.
@@ -399,6 +462,13 @@ void RepeaterWindow::closeEvent(QCloseEvent *event)
 
 bool RepeaterWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Whenever the display reports the window exposed, every control draws
+    // itself anew rather than the window handing over what it drew before.
+    // Under an X server without a window manager nothing else redraws a
+    // window once it is mapped: a new window whose first drawing did not reach
+    // the screen stayed black until it was moved.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        redrawAll();
     if (event->type() == QEvent::KeyRelease)
         return true;
     return QWidget::eventFilter(watched, event);

@@ -3,6 +3,7 @@
 #include "core/strips/repeaterstate.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -34,8 +35,10 @@ public:
 
     RepeaterState &state() const { return m_state; }
 
-    // Draws the whole state; runs on every state change.
+    // Draws the whole state now. State changes draw on their own: a shown
+    // window within a frame, a hidden one when it is shown.
     void refresh();
+    bool isRefreshPending() const { return m_stale; }
 
     // Lets pending events run first, so names that arrive together appear together.
     void showRepeaterNames();
@@ -44,11 +47,15 @@ public:
     void volumeChanged(int soundType, int level);
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
+    void stateChanged();
+    void redrawAll();
     void showPicture(StretchedPicture *target, RepeaterPicture which, std::optional<RepeaterPicture> &shown);
     QImage image(RepeaterPicture which) const;
 
@@ -67,7 +74,12 @@ private:
     QGroupBox *m_frmSounds = nullptr;
     QPushButton *m_cmdWeaponSelect = nullptr;
     QSlider *m_sldSoundVolume = nullptr;
+    QTimer m_refreshTimer;
+    bool m_stale = false; // the state changed since it was last drawn
+    bool m_watchingExposure = false;
 
+    // The texts as last drawn; none before the first drawing.
+    std::optional<std::array<RepeaterText, kRepeaterLabelCount>> m_drawnLabels;
     // What the pictures show now, so an unchanged one is not redrawn.
     std::optional<RepeaterPicture> m_shownLeftLight;
     std::optional<RepeaterPicture> m_shownRightLight;

@@ -5,6 +5,7 @@
 #include "core/strips/legendcolours.h"
 #include "core/strips/stripmonitor.h"
 #include "gui/app/screen.h"
+#include "gui/strips/fittedtext.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -15,7 +16,9 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +33,7 @@ QString panelText(QString text)
 constexpr int kPageLeft = 9705;
 constexpr int kPageTop = 840;
 constexpr int kSlotsPerPage = 16;
+constexpr int kPageCount = 5;
 
 QFont font(const QString &family, double points, bool bold)
 {
@@ -82,6 +86,13 @@ StripGridView::StripGridView(StripMonitor &monitor, DoubleStripReceiver *doubleS
         m_tabStrip->addTab(QString::fromUtf16(tab));
     m_tabStrip->setExpanding(true);
     placeInTwips(m_tabStrip, m_metrics, 9660, 450, 5475, 360);
+    // The page follows the selected tab however it was selected: click,
+    // wheel or keys. A click on the tab already selected changes no page but
+    // still makes it the current tab.
+    connect(m_tabStrip, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0)
+            tabStripClick(index + 1);
+    });
     connect(m_tabStrip, &QTabBar::tabBarClicked, this, [this](int index) {
         if (index >= 0)
             tabStripClick(index + 1);
@@ -108,11 +119,7 @@ StripGridView::StripGridView(StripMonitor &monitor, DoubleStripReceiver *doubleS
     connect(&m_monitor, &StripMonitor::cellChanged, this, &StripGridView::refreshCell);
     connect(&m_monitor, &StripMonitor::legendChanged, this, &StripGridView::refreshLegend);
     connect(&m_monitor, &StripMonitor::selectListsChanged, this, &StripGridView::refreshSelectLists);
-    // The log only grows; appending keeps a long day's log cheap to show.
-    connect(&m_monitor, &StripMonitor::callLogAppended, this, [this](const QString &line) {
-        m_txtCallLog->moveCursor(QTextCursor::End);
-        m_txtCallLog->insertPlainText(panelText(line));
-    });
+    connect(&m_monitor, &StripMonitor::callLogAppended, this, &StripGridView::appendCallLogLine);
     for (int slot = 1; slot <= kStripSlotCount; ++slot)
         refreshCell(slot);
     refreshSelectLists();
@@ -122,7 +129,7 @@ StripGridView::StripGridView(StripMonitor &monitor, DoubleStripReceiver *doubleS
 
 void StripGridView::buildPages(QWidget *mainWindow)
 {
-    for (int page = 0; page < 5; ++page) {
+    for (int page = 0; page < kPageCount; ++page) {
         auto *frame = new QFrame(mainWindow);
         placeInTwips(frame, m_metrics, kPageLeft, kPageTop, 5190, 3585);
         frame->hide();
@@ -137,8 +144,12 @@ void StripGridView::buildPages(QWidget *mainWindow)
 
         cell.caption = new StripLabel(page);
         const double points = slot <= kSchemeSlotCount ? 32.25 : slot < kFirstSelectSlot ? 14.25 : 12.0;
-        cell.caption->setFont(font(u"Courier New"_s, points, true));
-        cell.caption->setAlignment(Qt::AlignCenter);
+        cell.captionFont = font(u"Courier New"_s, points, true);
+        cell.caption->setFont(cell.captionFont);
+        // A select slot's caption sits at the top, above its list.
+        cell.caption->setAlignment(slot < kFirstSelectSlot ? Qt::AlignCenter
+                                                           : Qt::AlignHCenter | Qt::AlignTop);
+        cell.caption->setIndent(0);
         cell.caption->setAutoFillBackground(true);
         cell.caption->setFrameShape(QFrame::Panel);
         placeInTwips(cell.caption, m_metrics, left, top, 1215, 795);
@@ -155,14 +166,28 @@ void StripGridView::buildPages(QWidget *mainWindow)
         placeInTwips(cell.toGo, m_metrics, left + 945, top + 570, 255, 225);
         cell.tech = marker(page, m_metrics, left + 15, top + 30, 135, 0x0000FFFF, 0x000080FF);
         cell.med = marker(page, m_metrics, left + 1065, top + 30, 135, 0x00FF0000, 0x00FFFF00);
+        if (slot < kFirstSelectSlot) {
+            // A name too long for one line wraps above the bouts labels,
+            // which lie over the label's foot.
+            const int textTop = cell.caption->y() + cell.caption->frameWidth();
+            cell.captionRoom = QSizeF(cell.caption->contentsRect().width(), cell.bouts->y() - textTop);
+        }
     }
 
     static constexpr std::array<int, 4> kListLefts = {240, 1440, 2760, 3960};
-    QFrame *names = m_pages[4];
+    QFrame *names = m_pages[kPageCount - 1];
     for (int list = 0; list < kSelectListCount; ++list) {
         auto *combo = new QComboBox(names);
-        placeInTwips(combo, m_metrics, kListLefts[static_cast<std::size_t>(list % 4)], list < 4 ? 2130 : 2970,
-                     975, 360);
+        combo->setFont(font(u"Arial"_s, 8.25, false));
+        Cell &cell = m_cells[static_cast<std::size_t>(kFirstSelectSlot + list)];
+        // The list lies between the caption's text and the bouts labels,
+        // measured with the caption's font, so "Select", the chosen number
+        // and the caption codes stay readable. They have no descenders.
+        const int textTop = cell.caption->y() + cell.caption->frameWidth();
+        const int listTop = textTop + QFontMetrics(cell.captionFont).ascent() + 1;
+        const QRect design = m_metrics.toPixels(kListLefts[static_cast<std::size_t>(list % 4)], 0, 975, 0);
+        combo->setGeometry(design.left(), listTop, design.width(), cell.bouts->y() - listTop);
+        cell.captionRoom = QSizeF(cell.caption->contentsRect().width(), listTop - textTop);
         connect(combo, &QComboBox::activated, this, [this, list] { selectListActivated(list); });
         m_selectLists[static_cast<std::size_t>(list)] = combo;
     }
@@ -200,17 +225,18 @@ void StripGridView::buildLegend(QWidget *mainWindow)
         marker(m_legend, m_metrics, left, top + 45, 120, kColours[i].fill, 0x00000000);
         addText(QString::fromUtf16(kColours[i].caption), left + 180, top, 840);
     }
-    m_legendTech = marker(m_legend, m_metrics, 3120, 570 + 45, 135, 0x0000FFFF, 0x000080FF);
-    addText(u"Call Tech"_s, 3300, 570, 1800);
-    m_legendMed = marker(m_legend, m_metrics, 3120, 870 + 45, 135, 0x00FF0000, 0x00FFFF00);
-    addText(u"Call Medical"_s, 3300, 870, 1800);
+    // The call markers stand right of the error code's long text.
+    m_legendTech = marker(m_legend, m_metrics, 3480, 570 + 45, 135, 0x0000FFFF, 0x000080FF);
+    addText(u"Call Tech"_s, 3660, 570, 1440);
+    m_legendMed = marker(m_legend, m_metrics, 3480, 870 + 45, 135, 0x00FF0000, 0x00FFFF00);
+    addText(u"Call Medical"_s, 3660, 870, 1440);
 
     addText(u"Error codes:"_s, 60, 870, 1200);
     auto *code = new QLabel(u"S"_s, m_legend);
     code->setFont(font(u"Courier New"_s, 9.75, true));
     code->setStyleSheet(u"color: %1;"_s.arg(colourFromBgr(0x000000FF).name()));
     placeInTwips(code, m_metrics, 1300, 860, 200, 255);
-    addText(u"Duplicate Strip Numbers"_s, 1560, 870, 1500);
+    addText(u"Duplicate Strip Numbers"_s, 1560, 870, 1860);
 }
 
 void StripGridView::buildPanels(QWidget *mainWindow)
@@ -223,7 +249,15 @@ void StripGridView::buildPanels(QWidget *mainWindow)
         panel->hide();
         return panel;
     };
-    m_txtCallLog = makePanel(panelText(m_monitor.callLog()));
+    const QString callLog = m_monitor.callLog();
+    m_txtCallLog = makePanel(panelText(callLog));
+    // A read-only log needs no undo history, which would grow with every line.
+    m_txtCallLog->document()->setUndoRedoEnabled(false);
+    // The lines already logged, after the heading; each ends in CR LF and
+    // takes its length less one in the panel.
+    const QStringList lines = callLog.split(u"\r\n"_s, Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        m_callLogLineLengths.push_back(int(lines[i].size()) + 1);
     m_txtIpData = makePanel(QString());
 
     m_cmdShowIpTable = new QPushButton(u"Show IP Data"_s, mainWindow);
@@ -257,7 +291,12 @@ void StripGridView::refreshCell(int slot)
 {
     const StripCellView &view = m_monitor.cell(slot);
     Cell &cell = m_cells[static_cast<std::size_t>(slot)];
-    cell.caption->setText(view.caption);
+    if (cell.caption->text() != view.caption) {
+        setFittedText(cell.caption, cell.captionFont, view.caption, cell.captionRoom);
+        if (slot < kFirstSelectSlot)
+            cell.caption->setAlignment(cell.caption->wordWrap() ? Qt::AlignHCenter | Qt::AlignTop
+                                                                : Qt::AlignCenter);
+    }
     cell.caption->setEnabled(view.enabled);
     QPalette palette = cell.caption->palette();
     const QPalette system = cell.caption->parentWidget()->palette();
@@ -315,19 +354,37 @@ void StripGridView::selectListActivated(int list)
 
 void StripGridView::tabStripClick(int tab)
 {
-    if (tab == m_currentTab)
-        return;
-    for (QFrame *page : m_pages)
-        page->hide();
-    m_pages[static_cast<std::size_t>(tab - 1)]->show();
     m_currentTab = tab;
+    if (m_tabStrip->currentIndex() != tab - 1)
+        m_tabStrip->setCurrentIndex(tab - 1);
+    showSelectedPage();
 }
 
 void StripGridView::showSelectedPage()
 {
-    for (QFrame *page : m_pages)
-        page->hide();
-    m_pages[static_cast<std::size_t>(m_tabStrip->currentIndex())]->show();
+    const int selected = m_tabStrip->currentIndex();
+    for (int page = 0; page < kPageCount; ++page)
+        m_pages[static_cast<std::size_t>(page)]->setVisible(page == selected);
+}
+
+void StripGridView::appendCallLogLine(const QString &line)
+{
+    // Only the new line is added and only the oldest one dropped: a long
+    // day's log costs no more per call than a short one. A line is what the
+    // monitor reported as one, whatever breaks a strip's call text holds.
+    QTextDocument *log = m_txtCallLog->document();
+    const int before = log->characterCount();
+    m_txtCallLog->moveCursor(QTextCursor::End);
+    m_txtCallLog->insertPlainText(panelText(line));
+    m_callLogLineLengths.push_back(log->characterCount() - before);
+    if (m_callLogLineLengths.size() <= std::size_t(StripMonitor::kCallLogMaxLines))
+        return;
+    const int firstLine = log->firstBlock().length(); // after the heading
+    QTextCursor oldest(log);
+    oldest.setPosition(firstLine);
+    oldest.setPosition(firstLine + m_callLogLineLengths.front(), QTextCursor::KeepAnchor);
+    oldest.removeSelectedText();
+    m_callLogLineLengths.pop_front();
 }
 
 int StripGridView::visiblePage() const

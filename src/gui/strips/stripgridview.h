@@ -3,10 +3,13 @@
 #include "core/app/screenmetrics.h"
 #include "core/strips/stripnumbering.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QObject>
+#include <QSizeF>
 
 #include <array>
+#include <deque>
 
 class QButtonGroup;
 class QComboBox;
@@ -56,9 +59,10 @@ public:
     // The last selected tab of the strip and competitor tab strips; 1 at load.
     int currentTab() const { return m_currentTab; }
     void setCurrentTab(int tab) { m_currentTab = tab; }
-    // The tab strip's click: switches pages when the tab differs from the current one.
+    // Selects strip tab 1..5: it becomes the current tab and its page shows.
+    // Every way of selecting a tab (click, wheel, keys) ends here.
     void tabStripClick(int tab);
-    // Hides all pages and shows the selected tab's page.
+    // Shows the selected tab's page, and only that one.
     void showSelectedPage();
     int visiblePage() const;
 
@@ -85,6 +89,8 @@ private:
     struct Cell
     {
         StripLabel *caption = nullptr;
+        QFont captionFont;  // the design font; a long caption gets a smaller one
+        QSizeF captionRoom; // above the bouts labels, or above a select slot's list
         QLabel *bouts = nullptr;
         QLabel *toGo = nullptr;
         QLabel *tech = nullptr;
@@ -97,6 +103,7 @@ private:
     void refreshCell(int slot);
     void refreshLegend();
     void refreshSelectLists();
+    void appendCallLogLine(const QString &line);
     void selectListActivated(int list);
 
     StripMonitor &m_monitor;
@@ -116,6 +123,7 @@ private:
     QPlainTextEdit *m_txtIpData = nullptr;
     DoubleStripReceiver *m_doubleStrip = nullptr;
     QComboBox *m_cboDsPort = nullptr;
+    std::deque<int> m_callLogLineLengths; // in the panel, oldest first
     int m_currentTab = 1;
     bool m_fillingSelectLists = false;
 };
