@@ -17,6 +17,7 @@
 
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void callLogTimeFollowsTheLocale();
     void stripClosingDropsSlotWithCalls();
     void watchdogDropsClosedSocketKeepingCalls();
+    void watchdogTimerDropsFiveSecondsAfterTheLastArrival();
     void podsRebindAndWatchdogDropsOldRegistrations();
     void selectListRefusesDuplicates();
     void labelClickTogglesRepeaterAndRequestsData();
@@ -370,6 +372,30 @@ void TestStripMonitor::watchdogDropsClosedSocketKeepingCalls()
     QVERIFY(!m_monitor->tables().info[14].isRegistered());
     QVERIFY(m_monitor->tables().techCall[14]);
     QVERIFY(m_monitor->cell(14).techMarkerVisible);
+}
+
+void TestStripMonitor::watchdogTimerDropsFiveSecondsAfterTheLastArrival()
+{
+    // The real timer, not its tick handler: data keeps the slot's count
+    // starting afresh, and once the program has closed the socket the slot
+    // goes five seconds after the last arrival.
+    StripSimulator strip(15);
+    register_(strip, 15);
+    QElapsedTimer clock;
+    clock.start();
+    for (int n = 0; n < 4; ++n) {
+        QVERIFY(strip.sendData(QByteArray(1, '\0')));
+        QTest::qWait(500);
+    }
+    QVERIFY(strip.sendData(QByteArray(1, '\0')));
+    QTest::qWait(100);
+    const qint64 lastArrival = clock.elapsed();
+    m_monitor->optStripNumbersClick(); // closes the data socket without a drop
+    QVERIFY(m_monitor->tables().info[15].isRegistered());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_monitor->tables().info[15].isRegistered(), 8000);
+    const qint64 quiet = clock.elapsed() - lastArrival;
+    QVERIFY2(quiet >= StripMonitor::kWatchdogMs - 200, qPrintable(QString::number(quiet)));
+    QVERIFY(m_monitor->isWatchdogRunning(15) == false);
 }
 
 void TestStripMonitor::podsRebindAndWatchdogDropsOldRegistrations()

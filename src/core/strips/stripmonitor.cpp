@@ -38,7 +38,7 @@ StripMonitor::StripMonitor(std::unique_ptr<StripSockets> sockets, const QStringL
         Slot &s = slotAt(slot);
         s.view.caption = designCaption(slot);
         s.watchdog.setInterval(kWatchdogMs);
-        connect(&s.watchdog, &QTimer::timeout, this, [this, slot] { watchdogTick(slot); });
+        connect(&s.watchdog, &QTimer::timeout, this, [this, slot] { watchdogTimeout(slot); });
         s.connectTimer.setSingleShot(true);
         s.connectTimer.setInterval(kConnectTimeoutMs);
         connect(&s.connectTimer, &QTimer::timeout, this, [this, slot] { connectTimeoutTick(slot); });
@@ -392,17 +392,36 @@ void StripMonitor::dataConnected(int slot)
     s.connectTimer.stop();
     Q_EMIT dataStreamRestarted(slot);
     m_sockets->writeData(slot, kDataRequest);
+    s.sinceArrival.invalidate();
     s.watchdog.start();
 }
 
 void StripMonitor::dataArrived(int slot, const QByteArray &bytes)
 {
+    // Every arrival restarts the watchdog's 5 s. Restarting the timer itself
+    // each time would cost a timer change per message of a busy room; the
+    // arrival's time is noted instead, and the timer catches up when it fires.
     Slot &s = slotAt(slot);
-    s.watchdog.stop();
-    s.watchdog.setInterval(kWatchdogMs);
-    s.watchdog.start();
+    s.sinceArrival.start();
+    if (!s.watchdog.isActive())
+        s.watchdog.start(kWatchdogMs);
     if (m_streamHandler)
         m_streamHandler(slot, bytes);
+}
+
+void StripMonitor::watchdogTimeout(int slot)
+{
+    Slot &s = slotAt(slot);
+    if (s.sinceArrival.isValid()) {
+        const qint64 quiet = s.sinceArrival.elapsed();
+        if (quiet < kWatchdogMs) {
+            s.watchdog.start(int(kWatchdogMs - quiet));
+            return;
+        }
+    }
+    if (s.watchdog.interval() != kWatchdogMs)
+        s.watchdog.start(kWatchdogMs);
+    watchdogTick(slot);
 }
 
 void StripMonitor::dropWithCalls(int slot)
@@ -439,6 +458,7 @@ void StripMonitor::dropSlot(int slot)
     }
     s.watchdog.stop();
     s.watchdog.setInterval(kWatchdogMs);
+    s.sinceArrival.invalidate();
     s.connectTimer.stop();
     Q_EMIT cellChanged(slot);
 }

@@ -4,6 +4,7 @@
 #include "stripsockets.h"
 #include "striptables.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QObject>
 #include <QTime>
@@ -125,6 +126,8 @@ private:
     {
         StripCellView view;
         QTimer watchdog;
+        // When data last arrived; the watchdog counts its 5 s from then.
+        QElapsedTimer sinceArrival;
         QTimer connectTimer;
         int dataPort = 0; // the remote port of the status socket; 0 while unbound
         std::unique_ptr<RepeaterState> repeater;
@@ -146,6 +149,7 @@ private:
     void connectStripSocket(int slot, const QString &address);
     void dataConnected(int slot);
     void dataArrived(int slot, const QByteArray &bytes);
+    void watchdogTimeout(int slot);
     void dropWithCalls(int slot);
     void dropSlot(int slot);
     void setRepeaterVisible(int slot, bool visible);
