@@ -1,9 +1,11 @@
 // The strip monitor against a full room of 80 simulated strip PCs on loopback:
 // how long the room takes to register, what a steady stream of call datagrams
-// costs the monitor's process, and what the scoreboard streams of a busy room
-// cost it, end to end through the stream decoder.
+// costs the monitor's process, what the scoreboard streams of a busy room cost
+// it, end to end through the stream decoder and the program's own windows
+// (the grid and four repeater windows, drawn on Qt's offscreen platform), and
+// how the room fares while one strip floods its data connection.
 //
-// Registration runs monitor and strips in this process. For the two loads the
+// Registration runs monitor and strips in this process. For the loads the
 // strips run in a child process (this same program started with --fleet-child),
 // so the CPU time this process spends is the monitor's alone.
 //
@@ -11,14 +13,18 @@
 // over the window as a share of one core (the CPU column is Google Benchmark's
 // own, the main thread over the whole run, set-up included). calls_logged must
 // match calls_sent; messages_decoded must match messages_sent and mismatches
-// must be 0; otherwise the run is reported as an error.
+// must be 0; otherwise the run is reported as an error. The flood load also
+// fails when the event loop stood still over 50 ms (worst_gap_ms, between
+// ticks of a 5 ms timer) or resident memory grew 20 MB or more
+// (rss_growth_mb); paints counts the windows' paint events.
 //
 // Options besides Google Benchmark's own:
 //   --call_seconds=N     length of the call load window (default 30; also
 //                        BENCH_CALL_SECONDS in the environment)
-//   --stream_seconds=N   length of the stream load window (default 30; also
-//                        BENCH_STREAM_SECONDS in the environment)
+//   --stream_seconds=N   length of the stream and flood load windows (default
+//                        30; also BENCH_STREAM_SECONDS in the environment)
 #include "benchfleet.h"
+#include "benchwindows.h"
 #include "core/plainstreamtarget.h"
 #include "core/sound/soundbank.h"
 #include "core/sound/soundslots.h"
@@ -26,12 +32,16 @@
 #include "core/strips/streamdecoder.h"
 #include "core/strips/streamtarget.h"
 #include "core/strips/stripmonitor.h"
+#include "streamledger.h"
 #include "support/stripsimulator.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -42,6 +52,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using fleet::kRoomSize;
@@ -138,8 +150,8 @@ void BM_CallLoad(benchmark::State &state)
         hooks.opened = [&] {
             logAtStart = logChanges;
         };
-        hooks.drained = [&](qint64 sent) {
-            return logChanges - logAtStart >= sent;
+        hooks.drained = [&](const fleet::Window &w) {
+            return logChanges - logAtStart >= w.sent;
         };
         const fleet::Window window = fleet::runWindow(*monitor, u"calls"_s, g_callSeconds, hooks);
         const qint64 logged = logChanges - logAtStart;
@@ -175,6 +187,7 @@ using fleet::listPathOf;
 using fleet::MessageKind;
 using fleet::PlannedMessage;
 using fleet::soundCodeOf;
+using fleet::StreamLedger;
 using Sim = StripSimulator;
 
 constexpr int kStreamTickMs = 1; // the child's sends stay close to their times
@@ -182,22 +195,26 @@ constexpr int kStreamTickMs = 1; // the child's sends stay close to their times
 // Stream load child. A message with strings goes out in two writes, its rest
 // with the strip's next message, so the monitor also meets messages that
 // arrive in pieces. The last message of a run never has strings.
+fleet::RoundSender streamSender()
+{
+    auto rests = std::make_shared<std::vector<QByteArray>>(kRoomSize);
+    return [rests](int index, StripSimulator &strip, int message) {
+        const PlannedMessage p = fleet::plannedMessage(index, message);
+        const QByteArray bytes = encode(index, p);
+        QByteArray out = std::exchange((*rests)[std::size_t(index)], QByteArray());
+        if (p.kind == MessageKind::BoutInfo || p.kind == MessageKind::ListPath) {
+            out += bytes.first(bytes.size() / 2);
+            (*rests)[std::size_t(index)] = bytes.sliced(bytes.size() / 2);
+        } else {
+            out += bytes;
+        }
+        return strip.sendData(out);
+    };
+}
+
 int runStreamChild(int seconds)
 {
-    std::vector<QByteArray> rests(kRoomSize);
-    return fleet::runChild(seconds, kStreamRate, kStreamTickMs,
-                           [&rests](int index, StripSimulator &strip, int message) {
-                               const PlannedMessage p = fleet::plannedMessage(index, message);
-                               const QByteArray bytes = encode(index, p);
-                               QByteArray out = std::exchange(rests[std::size_t(index)], QByteArray());
-                               if (p.kind == MessageKind::BoutInfo || p.kind == MessageKind::ListPath) {
-                                   out += bytes.first(bytes.size() / 2);
-                                   rests[std::size_t(index)] = bytes.sliced(bytes.size() / 2);
-                               } else {
-                                   out += bytes;
-                               }
-                               return strip.sendData(out);
-                           });
+    return fleet::runChild(seconds, kStreamRate, kStreamTickMs, streamSender());
 }
 
 // Plays nothing and counts what it was asked to play.
@@ -215,339 +232,235 @@ private:
     qint64 m_plays = 0;
 };
 
-const QString &numberText(int value)
-{
-    static const std::array<QString, 256> texts = [] {
-        std::array<QString, 256> made;
-        for (int i = 0; i < 256; ++i)
-            made[std::size_t(i)] = QString::number(i);
-        return made;
-    }();
-    return texts[std::size_t(value & 0xFF)];
-}
-
-constexpr int kKindCount = int(MessageKind::ListPath) + 1;
-using Redraws = std::array<std::array<int, kKindCount>, kBoutShapes.size()>;
-
-// How often a slot's repeater redraws for one message of each kind, for
-// each bout shape, measured on a decoder and repeater of their own: bytes
-// the decoder took but threw away redraw nothing, and the ledger need not
-// know how each message redraws.
-Redraws redrawsPerMessage()
-{
-    Redraws redraws{};
-    for (int index = 0; index < int(kBoutShapes.size()); ++index) {
-        PlainStreamTarget target;
-        int count = 0;
-        RepeaterState &repeater = target.addRepeater(1);
-        QObject::connect(&repeater, &RepeaterState::changed, &repeater, [&count] { ++count; });
-        StreamDecoder decoder(target, nullptr);
-        // The first ten seconds have every kind.
-        for (int message = 0; message < 10 * kStreamRate; ++message) {
-            const PlannedMessage p = fleet::plannedMessage(index, message);
-            count = 0;
-            decoder.processStripMessages(1, encode(index, p));
-            redraws[std::size_t(index)][std::size_t(p.kind)] = count;
-        }
-    }
-    return redraws;
-}
-
-// Stands between the monitor and the decoder. After every arrival it counts
-// the messages the decoder has taken from the slot's stream: they must end
-// exactly where the bytes it has taken end, the slot's repeater must have
-// redrawn for each as often as such a message makes it, and the monitor must
-// show what the latest of them said. Most arrivals carry one message, so
-// nearly every message is checked on its own.
-class StreamLedger final
+// The monitor as the program runs it under a stream load: a sound bank that
+// only counts, the stream decoder, the program's grid and repeater windows
+// drawn on the offscreen platform, and the ledger that checks every message.
+class StreamRig final
 {
 public:
-    StreamLedger(const StripMonitor &monitor, StreamDecoder &decoder, int perStrip)
-        : m_monitor(monitor), m_decoder(decoder), m_perStrip(perStrip), m_redrawsPer(redrawsPerMessage())
+    StreamRig(std::unique_ptr<StripMonitor> monitor, int perStrip, int floodSlot = 0)
+        : m_monitor(std::move(monitor)), m_slots(m_device), m_bank(m_slots),
+          m_decoder(std::make_unique<MonitorStreamTarget>(*m_monitor), &m_bank),
+          m_ledger(*m_monitor, m_decoder, perStrip, floodSlot), m_windows(*m_monitor, m_bank)
     {
-        for (int index = 0; index < kRoomSize; ++index) {
-            const Sim::BoutInfo info = fleet::boutInfoOf(index);
-            m_bouts[std::size_t(index + 1)] = {info.leftName, info.rightName,
-                                               info.dataPath.left(info.dataPath.indexOf(u'\\', 2)),
-                                               QString::number(info.boutsToGo)};
-        }
-        QObject::connect(&monitor, &StripMonitor::dataStreamRestarted, &m_context,
-                         [this](int slot) { restarted(slot); });
+        m_bank.loadSoundBank(u"/sounds/"_s);
+        m_monitor->setSoundBank(&m_bank);
+        m_monitor->setStreamHandler(
+            [this](int slot, const QByteArray &bytes) { m_ledger.arrival(slot, bytes); });
+        QObject::connect(m_monitor.get(), &StripMonitor::dataStreamRestarted, &m_decoder,
+                         &StreamDecoder::resetSlot);
+    }
+    ~StreamRig()
+    {
+        m_monitor->shutdown();
+        m_monitor->setStreamHandler({});
+        m_monitor->setSoundBank(nullptr);
     }
 
-    // Only redraws made while a slot's arrival is decoded count: those are
-    // the messages'.
-    void open()
+    StripMonitor &monitor() { return *m_monitor; }
+    StreamLedger &ledger() { return m_ledger; }
+    fleet::BenchWindows &windows() { return m_windows; }
+
+    // Every message the strips sent decoded, and right; the sounds they
+    // asked for played.
+    void closeLedger()
     {
-        for (int slot = 1; slot <= kRoomSize; ++slot) {
-            if (RepeaterState *repeater = m_monitor.repeater(slot)) {
-                Slot &s = m_slots[std::size_t(slot)];
-                QObject::connect(repeater, &RepeaterState::changed, &m_context, [&s] {
-                    if (s.depth > 0)
-                        ++s.redraws;
-                });
-            } else {
-                fail(slot, u"no repeater"_s);
-            }
-        }
-        m_open = true;
+        m_ledger.close();
+        if (m_device.plays() != m_ledger.soundsSent())
+            m_ledger.fail(0, u"%1 sounds sent, %2 played"_s.arg(m_ledger.soundsSent()).arg(m_device.plays()));
     }
 
-    void arrival(int slot, const QByteArray &bytes)
+    // Counters of the check; an error text when it failed.
+    QString report(benchmark::State &state, const fleet::Window &window, qint64 planned)
     {
-        Slot &s = m_slots[std::size_t(slot)];
-        s.received += bytes.size();
-        ++m_arrivals;
-        // A bout info lets events run; an arrival for the same slot in there
-        // is decoded by the call already running, and checked after it.
-        ++s.depth;
-        m_decoder.processStripMessages(slot, bytes);
-        if (--s.depth == 0)
-            check(slot, s, false);
-    }
-
-    void restarted(int slot)
-    {
-        if (m_open)
-            fail(slot, u"the data stream restarted"_s);
-        Slot &s = m_slots[std::size_t(slot)];
-        s.received = s.decodedEnd = 0;
-        s.decoded = s.redraws = s.expectedRedraws = 0;
-    }
-
-    // While the strips are still connected.
-    void close()
-    {
-        for (int slot = 1; slot <= kRoomSize; ++slot) {
-            Slot &s = m_slots[std::size_t(slot)];
-            check(slot, s, true);
-            if (s.decoded != m_perStrip)
-                fail(slot, u"%1 of %2 messages decoded"_s.arg(s.decoded).arg(m_perStrip));
-        }
-        m_open = false;
-    }
-
-    qint64 decoded() const
-    {
-        qint64 total = 0;
-        for (const Slot &s : m_slots)
-            total += s.decoded;
-        return total;
-    }
-    qint64 arrivals() const { return m_arrivals; }
-    qint64 soundsSent() const { return m_sounds; }
-    qint64 mismatches() const { return m_mismatches; }
-    const QString &firstMismatch() const { return m_firstMismatch; }
-    // Slot 0 for what belongs to no slot.
-    void fail(int slot, const QString &what)
-    {
-        if (m_mismatches++ == 0)
-            m_firstMismatch = slot > 0 ? u"slot %1: %2"_s.arg(slot).arg(what) : what;
+        state.counters["messages_sent"] = double(window.sent);
+        state.counters["messages_decoded"] = double(m_ledger.decoded());
+        state.counters["mismatches"] = double(m_ledger.mismatches());
+        state.counters["arrivals"] = double(m_ledger.arrivals());
+        state.counters["sounds_sent"] = double(m_ledger.soundsSent());
+        state.counters["sounds_played"] = double(m_device.plays());
+        state.counters["paints"] = double(m_windows.takePaints());
+        if (window.sent == planned && m_ledger.decoded() == window.sent && m_ledger.mismatches() == 0)
+            return {};
+        return u"%1 of %2 messages sent, %3 decoded, %4 mismatches (first: %5)"_s.arg(window.sent)
+            .arg(planned)
+            .arg(m_ledger.decoded())
+            .arg(m_ledger.mismatches())
+            .arg(m_ledger.firstMismatch());
     }
 
 private:
-    struct Slot
-    {
-        qint64 received = 0;   // bytes handed to the decoder
-        qint64 decodedEnd = 0; // where the messages counted so far end
-        int decoded = 0;
-        int depth = 0;
-        qint64 redraws = 0;
-        qint64 expectedRedraws = 0;
-        bool boutInfo = false;
-        std::optional<Sim::Scoreboard> scoreboard;
-        std::optional<Sim::TouchLights> lights;
-        std::optional<Sim::Clock> clock;
-        QString listPath;
-    };
-    // What the bout info of a slot's strip says, made once.
-    struct Bout
-    {
-        QString leftName;
-        QString rightName;
-        QString hostPrefix;
-        QString boutsToGo;
-    };
-
-    void check(int slot, Slot &s, bool final)
-    {
-        const int index = slot - 1;
-        const qint64 taken = s.received - m_decoder.pendingBytes(slot);
-        while (s.decoded < m_perStrip) {
-            const PlannedMessage p = fleet::plannedMessage(index, s.decoded);
-            const qsizetype size = encode(index, p).size();
-            if (s.decodedEnd + size > taken)
-                break;
-            s.decodedEnd += size;
-            ++s.decoded;
-            s.expectedRedraws += m_redrawsPer[std::size_t(index) % kBoutShapes.size()][std::size_t(p.kind)];
-            m_sounds += soundCodeOf(p) < kSoundTypeCount ? 1 : 0;
-            switch (p.kind) {
-            case MessageKind::BoutInfo:
-                s.boutInfo = true;
-                break;
-            case MessageKind::Scoreboard:
-                s.scoreboard = p.scoreboard;
-                break;
-            case MessageKind::TouchLights:
-                s.lights = p.lights;
-                break;
-            case MessageKind::Clock:
-                s.clock = p.clock;
-                break;
-            case MessageKind::ListPath:
-                s.listPath = listPathOf(index, p.listNumber);
-                break;
-            }
-        }
-        if (s.decodedEnd != taken)
-            fail(slot, u"the decoder took %1 bytes, messages end at %2"_s.arg(taken).arg(s.decodedEnd));
-        else if (final && taken != s.received)
-            fail(slot, u"%1 bytes left undecoded"_s.arg(s.received - taken));
-        else if (s.redraws != s.expectedRedraws)
-            fail(slot, u"%1 redraws for messages 0..%2, %3 expected"_s.arg(s.redraws)
-                           .arg(s.decoded - 1)
-                           .arg(s.expectedRedraws));
-        else if (const QString wrong = differences(slot, s); !wrong.isEmpty())
-            fail(slot, u"after message %1: %2"_s.arg(s.decoded - 1).arg(wrong));
-    }
-
-    // What the monitor shows that the messages decoded so far did not say.
-    QString differences(int slot, const Slot &s) const
-    {
-        const RepeaterState *repeater = m_monitor.repeater(slot);
-        if (!repeater)
-            return u"no repeater"_s;
-        const RepeaterValues &v = repeater->values();
-        const RepeaterControls &c = repeater->controls();
-        const StripTables &t = m_monitor.tables();
-        const auto i = std::size_t(slot);
-        if (s.boutInfo) {
-            const Bout &bout = m_bouts[i];
-            if (t.format[i] != fleet::boutShapeOf(slot - 1).format)
-                return u"format %1"_s.arg(t.format[i]);
-            if (c[RepeaterLabel::LeftName].text != bout.leftName ||
-                c[RepeaterLabel::RightName].text != bout.rightName || !c[RepeaterLabel::LeftName].visible)
-                return u"names"_s;
-            if (t.info[i].hostPrefix != bout.hostPrefix)
-                return u"host prefix"_s;
-            if (m_monitor.cell(slot).boutsToGo != bout.boutsToGo)
-                return u"bouts to go"_s;
-        }
-        if (const auto &b = s.scoreboard) {
-            static constexpr std::array kWeapons = {RepeaterPicture::Foil, RepeaterPicture::Epee,
-                                                    RepeaterPicture::Saber};
-            if (c[RepeaterLabel::ScoreLeft].text != numberText(b->leftScore) ||
-                c[RepeaterLabel::ScoreRight].text != numberText(b->rightScore))
-                return u"scores %1-%2"_s.arg(c[RepeaterLabel::ScoreLeft].text,
-                                             c[RepeaterLabel::ScoreRight].text);
-            if (v.leftCard != b->leftCard || v.rightCard != b->rightCard)
-                return u"cards"_s;
-            if (v.stripPeriodMode != b->periodMode || t.periodMode[i] != b->periodMode)
-                return u"period mode"_s;
-            if (c.weapon != kWeapons[std::size_t(b->weapon)])
-                return u"weapon"_s;
-        }
-        if (const auto &l = s.lights) {
-            if (v.touchLightFlags[0] != l->leftValid || v.touchLightFlags[3] != l->rightValid)
-                return u"touch lights"_s;
-        }
-        if (const auto &k = s.clock) {
-            if (v.clockMinutes != k->minutes || v.clockSeconds != k->seconds ||
-                v.clockFraction != k->fraction)
-                return u"clock %1:%2.%3"_s.arg(v.clockMinutes).arg(v.clockSeconds).arg(v.clockFraction);
-            if (v.stripCurrentPeriod != k->period || t.currentPeriod[i] != k->period)
-                return u"period %1"_s.arg(t.currentPeriod[i]);
-        }
-        if (t.listPath[i] != s.listPath)
-            return u"list path"_s;
-        return {};
-    }
-
-    const StripMonitor &m_monitor;
-    StreamDecoder &m_decoder;
-    const int m_perStrip;
-    const Redraws m_redrawsPer;
-    std::array<Slot, kStripTableSize> m_slots{};
-    std::array<Bout, kStripTableSize> m_bouts{};
-    bool m_open = false;
-    qint64 m_arrivals = 0;
-    qint64 m_sounds = 0;
-    qint64 m_mismatches = 0;
-    QString m_firstMismatch;
-    QObject m_context; // the ledger's connections end with it
+    std::unique_ptr<StripMonitor> m_monitor;
+    CountingDevice m_device;
+    SoundSlots m_slots;
+    SoundBank m_bank;
+    StreamDecoder m_decoder;
+    StreamLedger m_ledger;
+    fleet::BenchWindows m_windows;
 };
 
+// The repeaters a user watches while the loads run: a few windows open.
+const QList<int> kShownRepeaters = {1, 2, 3, 4};
+
 // The monitor's CPU time while 80 connected strips each send 25 scoreboard
-// messages a second through the stream decoder, as a share of one core; and
+// messages a second through the stream decoder, as a share of one core,
+// with the grid and four repeater windows drawn as the user sees them; and
 // proof that every message was decoded, and decoded right.
 void BM_StreamLoad(benchmark::State &state)
 {
     for (auto _ : state) {
         QString error;
-        std::unique_ptr<StripMonitor> monitor = fleet::startMonitor(&error);
-        if (!monitor) {
+        std::unique_ptr<StripMonitor> started = fleet::startMonitor(&error);
+        if (!started) {
             state.SkipWithError(error.toLocal8Bit().constData());
             break;
         }
-        // Installed as the program installs it, with a sound bank that only counts.
-        CountingDevice device;
-        SoundSlots slots(device);
-        SoundBank bank(slots);
-        bank.loadSoundBank(u"/sounds/"_s);
-        monitor->setSoundBank(&bank);
-        StreamDecoder decoder(std::make_unique<MonitorStreamTarget>(*monitor), &bank);
         const int perStrip = g_streamSeconds * kStreamRate;
-        StreamLedger ledger(*monitor, decoder, perStrip);
-        monitor->setStreamHandler(
-            [&ledger](int slot, const QByteArray &bytes) { ledger.arrival(slot, bytes); });
-        QObject::connect(monitor.get(), &StripMonitor::dataStreamRestarted, &decoder,
-                         &StreamDecoder::resetSlot);
+        auto rig = std::make_unique<StreamRig>(std::move(started), perStrip);
 
         fleet::WindowHooks hooks;
         hooks.opened = [&] {
-            ledger.open();
+            rig->ledger().open();
+            rig->windows().showRepeaters(kShownRepeaters);
+            rig->windows().takePaints();
         };
-        hooks.drained = [&](qint64 sent) {
-            return ledger.decoded() >= sent;
+        hooks.drained = [&](const fleet::Window &w) {
+            return rig->ledger().decoded() >= w.sent;
         };
         hooks.closing = [&] {
-            ledger.close();
-            if (device.plays() != ledger.soundsSent())
-                ledger.fail(0, u"%1 sounds sent, %2 played"_s.arg(ledger.soundsSent()).arg(device.plays()));
+            rig->closeLedger();
         };
-        const fleet::Window window = fleet::runWindow(*monitor, u"stream"_s, g_streamSeconds, hooks);
+        const fleet::Window window = fleet::runWindow(rig->monitor(), u"stream"_s, g_streamSeconds, hooks);
 
-        monitor->shutdown();
-        monitor->setStreamHandler({});
         if (const QString failure = window.failure(); !failure.isEmpty()) {
             state.SkipWithError(failure.toLocal8Bit().constData());
             break;
         }
         fleet::reportWindow(state, window);
-        const qint64 planned = qint64(kRoomSize) * perStrip;
-        state.counters["messages_sent"] = double(window.sent);
-        state.counters["messages_decoded"] = double(ledger.decoded());
-        state.counters["mismatches"] = double(ledger.mismatches());
-        state.counters["arrivals"] = double(ledger.arrivals());
-        state.counters["sounds_sent"] = double(ledger.soundsSent());
-        state.counters["sounds_played"] = double(device.plays());
-        if (window.sent != planned || ledger.decoded() != window.sent || ledger.mismatches() != 0) {
-            const QString message =
-                u"%1 of %2 messages sent, %3 decoded, %4 mismatches (first: %5)"_s.arg(window.sent)
-                    .arg(planned)
-                    .arg(ledger.decoded())
-                    .arg(ledger.mismatches())
-                    .arg(ledger.firstMismatch());
-            state.SkipWithError(message.toLocal8Bit().constData());
+        if (const QString failure = rig->report(state, window, qint64(kRoomSize) * perStrip);
+            !failure.isEmpty()) {
+            state.SkipWithError(failure.toLocal8Bit().constData());
             break;
         }
-
-        monitor.reset();
+        rig.reset();
         fleet::settle();
     }
 }
 BENCHMARK(BM_StreamLoad)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
+// ---------------------------------------------------------------------------
+// Flood load: strip 1 sends as fast as loopback takes it while the other 79
+// send the stream load.
+
+int runFloodChild(int seconds)
+{
+    return fleet::runChild(seconds, kStreamRate, kStreamTickMs, streamSender(), fleet::floodPattern());
+}
+
+qint64 residentBytes()
+{
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// The event loop seen from a timer ticking every 5 ms: the longest it went
+// without turning, and the resident memory at its highest.
+class LoopWatch final
+{
+public:
+    static constexpr int kTickMs = 5;
+
+    void start()
+    {
+        m_baseline = m_peak = residentBytes();
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            m_worstGapMs = std::max(m_worstGapMs, double(m_sinceTick.nsecsElapsed()) / 1e6);
+            m_sinceTick.start();
+            m_peak = std::max(m_peak, residentBytes());
+        });
+        m_sinceTick.start();
+        m_timer.start(kTickMs);
+    }
+    void stop() { m_timer.stop(); }
+    double worstGapMs() const { return m_worstGapMs; }
+    double growthMb() const { return double(m_peak - m_baseline) / (1024 * 1024); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    double m_worstGapMs = 0;
+    qint64 m_baseline = 0;
+    qint64 m_peak = 0;
+};
+
+constexpr int kFloodSlot = 1;
+constexpr double kLongestBlockMs = 50;
+constexpr double kMostGrowthMb = 20;
+
+// One strip floods its data connection while the room goes on, the flooding
+// strip's repeater window among those shown: every message of the other 79
+// decoded and right, the event loop never held up over 50 ms (the worst gap
+// between two 5 ms ticks), resident memory growing less than 20 MB.
+void BM_FloodLoad(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QString error;
+        std::unique_ptr<StripMonitor> started = fleet::startMonitor(&error);
+        if (!started) {
+            state.SkipWithError(error.toLocal8Bit().constData());
+            break;
+        }
+        const int perStrip = g_streamSeconds * kStreamRate;
+        auto rig = std::make_unique<StreamRig>(std::move(started), perStrip, kFloodSlot);
+        LoopWatch watch;
+
+        fleet::WindowHooks hooks;
+        hooks.opened = [&] {
+            rig->ledger().open();
+            rig->windows().showRepeaters(kShownRepeaters);
+            rig->windows().takePaints();
+            watch.start();
+        };
+        hooks.drained = [&](const fleet::Window &w) {
+            return rig->ledger().decoded() >= w.sent;
+        };
+        qint64 floodTaken = 0;
+        hooks.closing = [&] {
+            watch.stop();
+            floodTaken = rig->ledger().received(kFloodSlot);
+            rig->closeLedger();
+        };
+        const fleet::Window window = fleet::runWindow(rig->monitor(), u"flood"_s, g_streamSeconds, hooks);
+
+        if (const QString failure = window.failure(); !failure.isEmpty()) {
+            state.SkipWithError(failure.toLocal8Bit().constData());
+            break;
+        }
+        fleet::reportWindow(state, window);
+        state.counters["worst_gap_ms"] = watch.worstGapMs();
+        state.counters["rss_growth_mb"] = watch.growthMb();
+        // What the flooding strip sent, and what the monitor took of it
+        // while serving the room; the rest waited in the kernel.
+        state.counters["flood_sent_mb"] = double(window.floodBytes) / (1024 * 1024);
+        state.counters["flood_taken_mb"] = double(floodTaken) / (1024 * 1024);
+        QString failure = rig->report(state, window, qint64(kRoomSize - 1) * perStrip);
+        if (failure.isEmpty() && watch.worstGapMs() > kLongestBlockMs)
+            failure = u"the event loop stood still for %1 ms"_s.arg(watch.worstGapMs());
+        if (failure.isEmpty() && watch.growthMb() > kMostGrowthMb)
+            failure = u"resident memory grew %1 MB"_s.arg(watch.growthMb());
+        if (!failure.isEmpty()) {
+            state.SkipWithError(failure.toLocal8Bit().constData());
+            break;
+        }
+        rig.reset();
+        fleet::settle();
+    }
+}
+BENCHMARK(BM_FloodLoad)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 // Takes --<name>=N out of the arguments before Google Benchmark sees them.
 bool takeSeconds(int &argc, char **argv, const char *prefix, const char *variable, int &seconds)
@@ -583,6 +496,8 @@ int main(int argc, char **argv)
             return runCallChild(seconds);
         if (std::strcmp(argv[2], "stream") == 0)
             return runStreamChild(seconds);
+        if (std::strcmp(argv[2], "flood") == 0)
+            return runFloodChild(seconds);
         return 2;
     }
     if (!takeSeconds(argc, argv, "--call_seconds=", "BENCH_CALL_SECONDS", g_callSeconds) ||
@@ -591,7 +506,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    QCoreApplication app(argc, argv);
+    // The windows are drawn for real, off any screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

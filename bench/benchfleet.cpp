@@ -3,6 +3,7 @@
 #include "core/sound/soundtypes.h"
 #include "core/strips/stripmonitor.h"
 #include "platform/epollstripsockets.h"
+#include "support/floodingstrip.h"
 #include "support/stripsimulator.h"
 
 #include <benchmark/benchmark.h>
@@ -124,9 +125,12 @@ Room::Room()
 
 Room::~Room() = default;
 
-bool Room::listenAll(QString *error)
+bool Room::listenAll(QString *error, int skipIndex)
 {
-    for (const auto &strip : m_strips) {
+    for (int index = 0; index < int(m_strips.size()); ++index) {
+        StripSimulator *strip = m_strips[std::size_t(index)].get();
+        if (index == skipIndex)
+            continue;
         if (!strip->listen()) {
             *error = u"strip %1: %2"_s.arg(strip->strip()).arg(strip->errorString());
             return false;
@@ -153,7 +157,8 @@ int Room::requestedCount() const
     }));
 }
 
-int runChild(int seconds, int roundsPerSecond, int tickMs, const RoundSender &send)
+int runChild(int seconds, int roundsPerSecond, int tickMs, const RoundSender &send,
+             const QByteArray &floodPattern)
 {
     const auto complain = [](const QString &line) {
         std::fprintf(stderr, "fleet child: %s\n", line.toLocal8Bit().constData());
@@ -161,10 +166,20 @@ int runChild(int seconds, int roundsPerSecond, int tickMs, const RoundSender &se
     };
     QString error;
     Room room;
-    if (!room.listenAll(&error) || !room.announceAll(&error))
+    const bool flood = !floodPattern.isEmpty();
+    std::unique_ptr<FloodingStrip> flooder;
+    if (flood) {
+        flooder =
+            std::make_unique<FloodingStrip>(stripAddress(0), simDataPort(room.stripNumber(0)), floodPattern);
+        if (!flooder->isListening())
+            return complain(u"the flooding strip cannot listen"_s);
+    }
+    if (!room.listenAll(&error, flood ? 0 : -1) || !room.announceAll(&error))
         return complain(error);
-    if (!spinUntil([&] { return room.requestedCount() == kRoomSize; }, kRegisterTimeoutMs))
-        return complain(u"only %1 strips were asked for data"_s.arg(room.requestedCount()));
+    const int listening = flood ? kRoomSize - 1 : kRoomSize;
+    if (!spinUntil([&] { return room.requestedCount() == listening && (!flood || flooder->isFlooding()); },
+                   kRegisterTimeoutMs))
+        return complain(u"only %1 strips were asked for data"_s.arg(room.requestedCount() + (flood ? 1 : 0)));
 
     std::puts("start");
     std::fflush(stdout);
@@ -180,7 +195,7 @@ int runChild(int seconds, int roundsPerSecond, int tickMs, const RoundSender &se
     tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
         const qint64 nowUs = clock.nsecsElapsed() / 1000;
-        for (int i = 0; i < kRoomSize; ++i) {
+        for (int i = flood ? 1 : 0; i < kRoomSize; ++i) {
             int &round = nextRound[std::size_t(i)];
             while (round < rounds && qint64(round) * periodUs + i * periodUs / kRoomSize <= nowUs) {
                 if (send(i, room.at(i), round))
@@ -192,14 +207,18 @@ int runChild(int seconds, int roundsPerSecond, int tickMs, const RoundSender &se
         }
     });
     tick.start(tickMs);
+    if (flood)
+        nextRound[0] = rounds;
     const bool finished = spinUntil(
         [&] {
             return std::all_of(nextRound.cbegin(), nextRound.cend(), [rounds](int r) { return r >= rounds; });
         },
         seconds * 1000 + 5000);
     tick.stop();
+    // What the flooding strip sent so far; it goes on until the child ends.
+    const qint64 floodBytes = flooder ? flooder->bytesSent() : 0;
 
-    std::printf("done %lld\n", static_cast<long long>(sent));
+    std::printf("done %lld %lld\n", static_cast<long long>(sent), static_cast<long long>(floodBytes));
     std::fflush(stdout);
     // Blocking is fine here: nothing is left to send, and the kernel keeps
     // the connections. The parent's end closing, or the parent going, ends it.
@@ -247,7 +266,9 @@ Window runWindow(StripMonitor &monitor, const QString &mode, int seconds, const 
                 result.wallSeconds = double(window.nsecsElapsed()) / 1e9;
                 result.cpuSeconds = processCpuSeconds() - cpuStart;
                 result.systemSeconds = processSystemSeconds() - systemStart;
-                result.sent = line.mid(5).toLongLong();
+                const QList<QByteArray> numbers = line.mid(5).split(' ');
+                result.sent = numbers.value(0).toLongLong();
+                result.floodBytes = numbers.value(1).toLongLong();
                 result.done = true;
             }
         }
@@ -262,7 +283,7 @@ Window runWindow(StripMonitor &monitor, const QString &mode, int seconds, const 
         spinUntil([&] { return result.done || child.state() == QProcess::NotRunning; },
                   seconds * 1000 + 10000);
     if (result.done && hooks.drained)
-        spinUntil([&] { return hooks.drained(result.sent); }, hooks.drainMs);
+        spinUntil([&] { return hooks.drained(result); }, hooks.drainMs);
     if (hooks.closing)
         hooks.closing();
     child.closeWriteChannel();
@@ -417,6 +438,17 @@ int soundCodeOf(const PlannedMessage &p)
     default:
         return Sim::kNoSound;
     }
+}
+
+QByteArray floodPattern()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 4096; ++i) {
+        bytes += Sim::scoreboardMessage(
+            {.leftCard = i / 64 % 3, .leftScore = i % 16, .rightScore = i / 16 % 16, .weapon = i % 3});
+        bytes += Sim::clockMessage({.minutes = i / 60 % 4, .seconds = i % 60, .fraction = i % 10});
+    }
+    return bytes;
 }
 
 } // namespace fleet

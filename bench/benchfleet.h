@@ -55,10 +55,12 @@ public:
     Room();
     ~Room();
 
-    bool listenAll(QString *error);
+    // Every strip but the one at skipIndex (none: -1) listens.
+    bool listenAll(QString *error, int skipIndex = -1);
     bool announceAll(QString *error);
     // Strips whose current connection began with the monitor's data request.
     int requestedCount() const;
+    int stripNumber(int index) const { return m_strips.at(std::size_t(index))->strip(); }
     StripSimulator &at(int index) { return *m_strips.at(std::size_t(index)); }
 
 private:
@@ -71,8 +73,13 @@ private:
 // as independent PCs' would be. It prints "start" once all are connected and
 // "done <sent>" at the end, where sent counts rounds whose send succeeded,
 // and keeps the strips connected until its standard input closes.
+//
+// With a flood pattern, the strip at index 0 sends no rounds: a flooding strip
+// takes its place and sends the pattern as fast as the monitor takes it;
+// "done" also gives the bytes it had sent by then.
 using RoundSender = std::function<bool(int index, StripSimulator &strip, int round)>;
-int runChild(int seconds, int roundsPerSecond, int tickMs, const RoundSender &send);
+int runChild(int seconds, int roundsPerSecond, int tickMs, const RoundSender &send,
+             const QByteArray &floodPattern = {});
 
 // The parent's side: what it measured of itself between the child's "start"
 // and "done".
@@ -81,6 +88,7 @@ struct Window
     bool started = false;
     bool done = false;
     qint64 sent = 0;
+    qint64 floodBytes = 0;
     int connectedAtStart = 0;
     double wallSeconds = 0;
     double cpuSeconds = 0;
@@ -92,10 +100,10 @@ struct Window
 // What the parent does at the edges of the window.
 struct WindowHooks
 {
-    std::function<void()> opened;             // the child's "start" arrived
-    std::function<bool(qint64 sent)> drained; // all the child sent has arrived
-    int drainMs = 2000;                       // the longest wait for drained()
-    std::function<void()> closing;            // drained, the strips still connected
+    std::function<void()> opened;                // the child's "start" arrived
+    std::function<bool(const Window &)> drained; // all the child sent has arrived
+    int drainMs = 2000;                          // the longest wait for drained()
+    std::function<void()> closing;               // drained, the strips still connected
 };
 
 // Starts the child in the given mode, runs the monitor's event loop through
@@ -151,5 +159,9 @@ PlannedMessage plannedMessage(int index, int message);
 QByteArray encode(int index, const PlannedMessage &message);
 // StripSimulator::kNoSound for a message without one.
 int soundCodeOf(const PlannedMessage &message);
+
+// What the flooding strip sends over and over: scoreboards and clocks whose
+// values keep changing, the kind of stream that froze the program.
+QByteArray floodPattern();
 
 } // namespace fleet
