@@ -33,6 +33,7 @@
 #include "core/strips/streamtarget.h"
 #include "core/strips/stripmonitor.h"
 #include "streamledger.h"
+#include "support/processmemory.h"
 #include "support/stripsimulator.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +41,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -48,12 +48,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using fleet::kRoomSize;
@@ -302,11 +301,20 @@ private:
 // The repeaters a user watches while the loads run: a few windows open.
 const QList<int> kShownRepeaters = {1, 2, 3, 4};
 
-// The monitor's CPU time while 80 connected strips each send 25 scoreboard
-// messages a second through the stream decoder, as a share of one core,
-// with the grid and four repeater windows drawn as the user sees them; and
-// proof that every message was decoded, and decoded right.
-void BM_StreamLoad(benchmark::State &state)
+// What a load adds to the stream loads' shared run: steps at the window's
+// start and end, and counters and checks of its own (an error text when one
+// fails).
+struct LoadExtras
+{
+    std::function<void()> opened;
+    std::function<void(StreamRig &)> closing;
+    std::function<QString(benchmark::State &, const fleet::Window &)> report;
+};
+
+// The monitor, its windows (four repeaters shown) and the ledger through one
+// window of the child's mode; the strips but the flooding one stream, and
+// every message they send must be decoded, and decoded right.
+void runStreamLoad(benchmark::State &state, const QString &mode, int floodSlot, const LoadExtras &extras)
 {
     for (auto _ : state) {
         QString error;
@@ -316,35 +324,51 @@ void BM_StreamLoad(benchmark::State &state)
             break;
         }
         const int perStrip = g_streamSeconds * kStreamRate;
-        auto rig = std::make_unique<StreamRig>(std::move(started), perStrip);
+        auto rig = std::make_unique<StreamRig>(std::move(started), perStrip, floodSlot);
 
         fleet::WindowHooks hooks;
         hooks.opened = [&] {
             rig->ledger().open();
             rig->windows().showRepeaters(kShownRepeaters);
             rig->windows().takePaints();
+            if (extras.opened)
+                extras.opened();
         };
         hooks.drained = [&](const fleet::Window &w) {
             return rig->ledger().decoded() >= w.sent;
         };
         hooks.closing = [&] {
+            if (extras.closing)
+                extras.closing(*rig);
             rig->closeLedger();
         };
-        const fleet::Window window = fleet::runWindow(rig->monitor(), u"stream"_s, g_streamSeconds, hooks);
+        const fleet::Window window = fleet::runWindow(rig->monitor(), mode, g_streamSeconds, hooks);
 
         if (const QString failure = window.failure(); !failure.isEmpty()) {
             state.SkipWithError(failure.toLocal8Bit().constData());
             break;
         }
         fleet::reportWindow(state, window);
-        if (const QString failure = rig->report(state, window, qint64(kRoomSize) * perStrip);
-            !failure.isEmpty()) {
+        const int streaming = floodSlot > 0 ? kRoomSize - 1 : kRoomSize;
+        QString failure = rig->report(state, window, qint64(streaming) * perStrip);
+        if (failure.isEmpty() && extras.report)
+            failure = extras.report(state, window);
+        if (!failure.isEmpty()) {
             state.SkipWithError(failure.toLocal8Bit().constData());
             break;
         }
         rig.reset();
         fleet::settle();
     }
+}
+
+// The monitor's CPU time while 80 connected strips each send 25 scoreboard
+// messages a second through the stream decoder, as a share of one core,
+// with the grid and four repeater windows drawn as the user sees them; and
+// proof that every message was decoded, and decoded right.
+void BM_StreamLoad(benchmark::State &state)
+{
+    runStreamLoad(state, u"stream"_s, 0, {});
 }
 BENCHMARK(BM_StreamLoad)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
@@ -357,15 +381,6 @@ int runFloodChild(int seconds)
     return fleet::runChild(seconds, kStreamRate, kStreamTickMs, streamSender(), fleet::floodPattern());
 }
 
-qint64 residentBytes()
-{
-    QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
-}
-
 // The event loop seen from a timer ticking every 5 ms: the longest it went
 // without turning, and the resident memory at its highest.
 class LoopWatch final
@@ -373,15 +388,18 @@ class LoopWatch final
 public:
     static constexpr int kTickMs = 5;
 
-    void start()
+    LoopWatch()
     {
-        m_baseline = m_peak = residentBytes();
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
             m_worstGapMs = std::max(m_worstGapMs, double(m_sinceTick.nsecsElapsed()) / 1e6);
             m_sinceTick.start();
             m_peak = std::max(m_peak, residentBytes());
         });
+    }
+    void start()
+    {
+        m_baseline = m_peak = residentBytes();
         m_sinceTick.start();
         m_timer.start(kTickMs);
     }
@@ -407,58 +425,30 @@ constexpr double kMostGrowthMb = 20;
 // between two 5 ms ticks), resident memory growing less than 20 MB.
 void BM_FloodLoad(benchmark::State &state)
 {
-    for (auto _ : state) {
-        QString error;
-        std::unique_ptr<StripMonitor> started = fleet::startMonitor(&error);
-        if (!started) {
-            state.SkipWithError(error.toLocal8Bit().constData());
-            break;
-        }
-        const int perStrip = g_streamSeconds * kStreamRate;
-        auto rig = std::make_unique<StreamRig>(std::move(started), perStrip, kFloodSlot);
-        LoopWatch watch;
-
-        fleet::WindowHooks hooks;
-        hooks.opened = [&] {
-            rig->ledger().open();
-            rig->windows().showRepeaters(kShownRepeaters);
-            rig->windows().takePaints();
-            watch.start();
-        };
-        hooks.drained = [&](const fleet::Window &w) {
-            return rig->ledger().decoded() >= w.sent;
-        };
-        qint64 floodTaken = 0;
-        hooks.closing = [&] {
-            watch.stop();
-            floodTaken = rig->ledger().received(kFloodSlot);
-            rig->closeLedger();
-        };
-        const fleet::Window window = fleet::runWindow(rig->monitor(), u"flood"_s, g_streamSeconds, hooks);
-
-        if (const QString failure = window.failure(); !failure.isEmpty()) {
-            state.SkipWithError(failure.toLocal8Bit().constData());
-            break;
-        }
-        fleet::reportWindow(state, window);
-        state.counters["worst_gap_ms"] = watch.worstGapMs();
-        state.counters["rss_growth_mb"] = watch.growthMb();
+    LoopWatch watch;
+    qint64 floodTaken = 0;
+    LoadExtras extras;
+    extras.opened = [&] {
+        watch.start();
+    };
+    extras.closing = [&](StreamRig &rig) {
+        watch.stop();
+        floodTaken = rig.ledger().received(kFloodSlot);
+    };
+    extras.report = [&](benchmark::State &s, const fleet::Window &window) {
+        s.counters["worst_gap_ms"] = watch.worstGapMs();
+        s.counters["rss_growth_mb"] = watch.growthMb();
         // What the flooding strip sent, and what the monitor took of it
         // while serving the room; the rest waited in the kernel.
-        state.counters["flood_sent_mb"] = double(window.floodBytes) / (1024 * 1024);
-        state.counters["flood_taken_mb"] = double(floodTaken) / (1024 * 1024);
-        QString failure = rig->report(state, window, qint64(kRoomSize - 1) * perStrip);
-        if (failure.isEmpty() && watch.worstGapMs() > kLongestBlockMs)
-            failure = u"the event loop stood still for %1 ms"_s.arg(watch.worstGapMs());
-        if (failure.isEmpty() && watch.growthMb() > kMostGrowthMb)
-            failure = u"resident memory grew %1 MB"_s.arg(watch.growthMb());
-        if (!failure.isEmpty()) {
-            state.SkipWithError(failure.toLocal8Bit().constData());
-            break;
-        }
-        rig.reset();
-        fleet::settle();
-    }
+        s.counters["flood_sent_mb"] = double(window.floodBytes) / (1024 * 1024);
+        s.counters["flood_taken_mb"] = double(floodTaken) / (1024 * 1024);
+        if (watch.worstGapMs() > kLongestBlockMs)
+            return u"the event loop stood still for %1 ms"_s.arg(watch.worstGapMs());
+        if (watch.growthMb() > kMostGrowthMb)
+            return u"resident memory grew %1 MB"_s.arg(watch.growthMb());
+        return QString();
+    };
+    runStreamLoad(state, u"flood"_s, kFloodSlot, extras);
 }
 BENCHMARK(BM_FloodLoad)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 

@@ -9,6 +9,7 @@
 #include "core/strips/stripmonitor.h"
 #include "platform/epollstripsockets.h"
 #include "support/floodingstrip.h"
+#include "support/processmemory.h"
 #include "support/stripsimulator.h"
 
 #include <QElapsedTimer>
@@ -38,15 +39,6 @@ constexpr int kEventLoopTickMs = 10;
 // Far above what a healthy turn takes, far below the freezes the floods caused.
 constexpr qint64 kWorstGapMs = 250;
 constexpr qint64 kMaxGrowthBytes = 20 * 1024 * 1024;
-
-qint64 residentBytes()
-{
-    QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
-}
 
 // A stream of every kind of message, names and paths included, so the
 // decoder meets bout infos (which let events run) in the middle of a flood.
