@@ -27,23 +27,15 @@ constexpr std::array kNameLabels = {RepeaterLabel::LeftName,     RepeaterLabel::
                                     RepeaterLabel::LeftClubName, RepeaterLabel::RightClubName};
 constexpr std::array kDots = {RepeaterShape::P1Dot, RepeaterShape::P2Dot, RepeaterShape::P3Dot};
 
-// The caption of a period format; nothing for a format without one.
-const char16_t *formatCaption(int format)
+// The caption of a period format; nothing for a format without one. Made
+// once: every clock message of every strip sets it again.
+const QString *formatCaption(int format)
 {
-    switch (format) {
-    case 1:
-        return u"";
-    case 2:
-        return u"Pool";
-    case 3:
-        return u"DE: 3 Periods";
-    case 4:
-        return u"DE: 2 Periods";
-    case 5:
-        return u"DE: Best 2 of 3";
-    default:
+    static const std::array<QString, 5> kCaptions = {u""_s, u"Pool"_s, u"DE: 3 Periods"_s, u"DE: 2 Periods"_s,
+                                                     u"DE: Best 2 of 3"_s};
+    if (format < 1 || format > int(kCaptions.size()))
         return nullptr;
-    }
+    return &kCaptions[std::size_t(format - 1)];
 }
 
 // The card marker's border for a card; a value the strips never send leaves it.
@@ -258,9 +250,9 @@ void RepeaterState::applyUpdatePeriodIndicator()
         }
     }
 
-    if (const char16_t *caption = formatCaption(format)) {
-        m_controls[RepeaterLabel::Format].text = QString::fromUtf16(caption);
-        m_controls[RepeaterLabel::TeamFormat].text = QString::fromUtf16(caption);
+    if (const QString *caption = formatCaption(format)) {
+        m_controls[RepeaterLabel::Format].text = *caption;
+        m_controls[RepeaterLabel::TeamFormat].text = *caption;
     }
 }
 
