@@ -13,7 +13,9 @@
 // over the window as a share of one core (the CPU column is Google Benchmark's
 // own, the main thread over the whole run, set-up included). calls_logged must
 // match calls_sent; messages_decoded must match messages_sent and mismatches
-// must be 0; otherwise the run is reported as an error. The flood load also
+// must be 0; otherwise the run is reported as an error. The ledger that checks
+// every message runs in the measured process; check_ms is its time, and
+// monitor_cpu_percent the share of one core without it. The flood load also
 // fails when the event loop stood still over 50 ms (worst_gap_ms, between
 // ticks of a 5 ms timer) or resident memory grew 20 MB or more
 // (rss_growth_mb); paints counts the windows' paint events.
@@ -272,6 +274,11 @@ public:
     // Counters of the check; an error text when it failed.
     QString report(benchmark::State &state, const fleet::Window &window, qint64 planned)
     {
+        // The ledger's checks run in this process too; without them, what
+        // the monitor itself cost.
+        const double checkSeconds = m_ledger.takeCheckSeconds();
+        state.counters["check_ms"] = checkSeconds * 1000;
+        state.counters["monitor_cpu_percent"] = (window.cpuSeconds - checkSeconds) / window.wallSeconds * 100;
         state.counters["messages_sent"] = double(window.sent);
         state.counters["messages_decoded"] = double(m_ledger.decoded());
         state.counters["mismatches"] = double(m_ledger.mismatches());

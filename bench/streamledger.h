@@ -11,11 +11,13 @@
 #include "core/strips/streamdecoder.h"
 #include "core/strips/stripmonitor.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace fleet {
 
@@ -102,6 +104,7 @@ public:
             }
         }
         m_open = true;
+        m_checkNs = 0;
     }
 
     void arrival(int slot, const QByteArray &bytes)
@@ -117,8 +120,14 @@ public:
         // is decoded by the call already running, and checked after it.
         ++s.depth;
         m_decoder.processStripMessages(slot, bytes);
-        if (--s.depth == 0)
+        if (--s.depth == 0) {
+            // The checking is the benchmark's, not the monitor's: its time
+            // is kept apart, so the monitor's own share can be told.
+            QElapsedTimer checking;
+            checking.start();
             check(slot, s, false);
+            m_checkNs += checking.nsecsElapsed();
+        }
     }
 
     void restarted(int slot)
@@ -152,6 +161,8 @@ public:
         return total;
     }
     qint64 arrivals() const { return m_arrivals; }
+    // Time spent checking arrivals since the last call.
+    double takeCheckSeconds() { return double(std::exchange(m_checkNs, 0)) / 1e9; }
     qint64 received(int slot) const { return m_slots[std::size_t(slot)].received; }
     qint64 soundsSent() const { return m_sounds; }
     qint64 mismatches() const { return m_mismatches; }
@@ -291,6 +302,7 @@ private:
     std::array<Bout, kStripTableSize> m_bouts{};
     bool m_open = false;
     qint64 m_arrivals = 0;
+    qint64 m_checkNs = 0;
     qint64 m_sounds = 0;
     qint64 m_mismatches = 0;
     QString m_firstMismatch;
