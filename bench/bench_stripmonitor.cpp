@@ -35,7 +35,7 @@
 #include "core/strips/streamtarget.h"
 #include "core/strips/stripmonitor.h"
 #include "streamledger.h"
-#include "support/processmemory.h"
+#include "support/loopwatch.h"
 #include "support/stripsimulator.h"
 
 #include <benchmark/benchmark.h>
@@ -388,40 +388,6 @@ int runFloodChild(int seconds)
     return fleet::runChild(seconds, kStreamRate, kStreamTickMs, streamSender(), fleet::floodPattern());
 }
 
-// The event loop seen from a timer ticking every 5 ms: the longest it went
-// without turning, and the resident memory at its highest.
-class LoopWatch final
-{
-public:
-    static constexpr int kTickMs = 5;
-
-    LoopWatch()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-            m_worstGapMs = std::max(m_worstGapMs, double(m_sinceTick.nsecsElapsed()) / 1e6);
-            m_sinceTick.start();
-            m_peak = std::max(m_peak, residentBytes());
-        });
-    }
-    void start()
-    {
-        m_baseline = m_peak = residentBytes();
-        m_sinceTick.start();
-        m_timer.start(kTickMs);
-    }
-    void stop() { m_timer.stop(); }
-    double worstGapMs() const { return m_worstGapMs; }
-    double growthMb() const { return double(m_peak - m_baseline) / (1024 * 1024); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    double m_worstGapMs = 0;
-    qint64 m_baseline = 0;
-    qint64 m_peak = 0;
-};
-
 constexpr int kFloodSlot = 1;
 constexpr double kLongestBlockMs = 50;
 constexpr double kMostGrowthMb = 20;
@@ -432,7 +398,7 @@ constexpr double kMostGrowthMb = 20;
 // between two 5 ms ticks), resident memory growing less than 20 MB.
 void BM_FloodLoad(benchmark::State &state)
 {
-    LoopWatch watch;
+    LoopWatch watch(5);
     qint64 floodTaken = 0;
     LoadExtras extras;
     extras.opened = [&] {
@@ -444,15 +410,16 @@ void BM_FloodLoad(benchmark::State &state)
     };
     extras.report = [&](benchmark::State &s, const fleet::Window &window) {
         s.counters["worst_gap_ms"] = watch.worstGapMs();
-        s.counters["rss_growth_mb"] = watch.growthMb();
+        const double growthMb = double(watch.growthBytes()) / (1024 * 1024);
+        s.counters["rss_growth_mb"] = growthMb;
         // What the flooding strip sent, and what the monitor took of it
         // while serving the room; the rest waited in the kernel.
         s.counters["flood_sent_mb"] = double(window.floodBytes) / (1024 * 1024);
         s.counters["flood_taken_mb"] = double(floodTaken) / (1024 * 1024);
         if (watch.worstGapMs() > kLongestBlockMs)
             return u"the event loop stood still for %1 ms"_s.arg(watch.worstGapMs());
-        if (watch.growthMb() > kMostGrowthMb)
-            return u"resident memory grew %1 MB"_s.arg(watch.growthMb());
+        if (growthMb > kMostGrowthMb)
+            return u"resident memory grew %1 MB"_s.arg(growthMb);
         return QString();
     };
     runStreamLoad(state, u"flood"_s, kFloodSlot, extras);

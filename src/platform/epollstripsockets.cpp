@@ -22,8 +22,6 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 // slowed by TCP itself and costs the same as any other slot per turn. A
 // strip in a bout sends a few hundred bytes a second.
 constexpr std::size_t kDataReadSize = 16 * 1024;
-// Datagrams taken from one status socket per report.
-constexpr int kDatagramsPerReport = 4;
 // Two reports for every slot of the grid fit one wait.
 constexpr int kMaxReady = 256;
 // Far below what a person notices on a scoreboard or in a call marker.
@@ -296,31 +294,31 @@ bool EpollStripSockets::takeReadyDescriptors()
 
 void EpollStripSockets::statusReady(int slot, quint32 generation)
 {
-    // A few datagrams per report: a socket that holds more stays ready and
-    // is reported again in the next turn, after the other slots had theirs.
-    for (int taken = 0; taken < kDatagramsPerReport; ++taken) {
-        const Status &status = slotAt(slot).status;
-        if (status.fd < 0 || status.generation != generation)
-            return; // closed or bound anew by a handler
-        sockaddr_in from{};
-        socklen_t fromLength = sizeof from;
-        ssize_t size = -1;
-        do {
-            size = ::recvfrom(status.fd, m_buffer.get(), kBufferSize, MSG_DONTWAIT,
-                              reinterpret_cast<sockaddr *>(&from), &fromLength);
-        } while (size < 0 && errno == EINTR);
-        if (size < 0) {
-            if (wouldBlock(errno))
-                return;
-            closeStatus(slot);
-            if (m_events.statusFailed)
-                m_events.statusFailed(slot);
+    // One datagram per report: a socket that holds more stays ready and is
+    // reported again in the next turn, after the other slots had theirs; and
+    // the read that would find nothing is saved, as a strip sends its
+    // datagrams seconds apart.
+    const Status &status = slotAt(slot).status;
+    if (status.fd < 0 || status.generation != generation)
+        return;
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    ssize_t size = -1;
+    do {
+        size = ::recvfrom(status.fd, m_buffer.get(), kBufferSize, 0, reinterpret_cast<sockaddr *>(&from),
+                          &fromLength);
+    } while (size < 0 && errno == EINTR);
+    if (size < 0) {
+        if (wouldBlock(errno))
             return;
-        }
-        const QByteArray datagram(m_buffer.get(), size);
-        if (m_events.datagram)
-            m_events.datagram(slot, datagram, QHostAddress(ntohl(from.sin_addr.s_addr)));
+        closeStatus(slot);
+        if (m_events.statusFailed)
+            m_events.statusFailed(slot);
+        return;
     }
+    const QByteArray datagram(m_buffer.get(), size);
+    if (m_events.datagram)
+        m_events.datagram(slot, datagram, QHostAddress(ntohl(from.sin_addr.s_addr)));
 }
 
 void EpollStripSockets::dataReady(int slot, quint32 generation, quint32 events)

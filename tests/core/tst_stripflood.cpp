@@ -9,7 +9,7 @@
 #include "core/strips/stripmonitor.h"
 #include "platform/epollstripsockets.h"
 #include "support/floodingstrip.h"
-#include "support/processmemory.h"
+#include "support/loopwatch.h"
 #include "support/stripsimulator.h"
 
 #include <QElapsedTimer>
@@ -120,38 +120,12 @@ private:
     EpollStripSockets m_real;
 };
 
-// Watches the event loop from a fast timer: the longest gap between two
-// ticks, and the resident memory at its highest.
-class LoopWatch final
+QString figuresOf(const LoopWatch &watch)
 {
-public:
-    LoopWatch()
-    {
-        m_baseline = m_peak = residentBytes();
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_worstGapMs = std::max(m_worstGapMs, m_sinceTick.restart());
-            m_peak = std::max(m_peak, residentBytes());
-        });
-        m_sinceTick.start();
-        m_timer.start(kEventLoopTickMs);
-    }
-    qint64 worstGapMs() const { return m_worstGapMs; }
-    qint64 growth() const { return m_peak - m_baseline; }
-    QString figures() const
-    {
-        return u"worst gap between %1 ms ticks %2 ms, resident memory grew %3 KiB"_s.arg(kEventLoopTickMs)
-            .arg(m_worstGapMs)
-            .arg(growth() / 1024);
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_worstGapMs = 0;
-    qint64 m_baseline = 0;
-    qint64 m_peak = 0;
-};
+    return u"worst gap between %1 ms ticks %2 ms, resident memory grew %3 KiB"_s.arg(watch.tickMs())
+        .arg(watch.worstGapMs(), 0, 'f', 1)
+        .arg(watch.growthBytes() / 1024);
+}
 
 // Strips in a bout: each sends a clock message every 40 ms, numbered by its
 // minutes and seconds, and the monitor's repeater of each is watched for how
@@ -286,13 +260,14 @@ void TestStripFlood::dataFloodLeavesTheRoomServed()
     QVERIFY(announcer.announce());
     QTRY_VERIFY(flooder.isFlooding());
 
-    LoopWatch watch;
+    LoopWatch watch(kEventLoopTickMs);
+    watch.start();
     room.start();
     QTest::qWait(kFloodMs);
     flooder.stop();
     room.stop();
     const QString figures =
-        watch.figures() +
+        figuresOf(watch) +
         u", paced messages shown within %1 ms, largest arrival %2 bytes"_s.arg(room.worstLatencyMs())
             .arg(m_largestArrival);
     qInfo("%s", qPrintable(figures));
@@ -300,7 +275,7 @@ void TestStripFlood::dataFloodLeavesTheRoomServed()
     // TCP slows the sender down.
     QVERIFY2(m_largestArrival <= 64 * 1024, qPrintable(figures));
     QVERIFY2(watch.worstGapMs() < kWorstGapMs, qPrintable(figures));
-    QVERIFY2(watch.growth() < kMaxGrowthBytes, qPrintable(figures));
+    QVERIFY2(watch.growthBytes() < kMaxGrowthBytes, qPrintable(figures));
     QVERIFY2(room.worstLatencyMs() < kWorstGapMs, qPrintable(figures));
     QTRY_COMPARE(room.fewestShown(), room.sent());
 
@@ -361,7 +336,8 @@ void TestStripFlood::datagramFloodLetsTheLoopRun()
             ::close(fd);
         });
     }
-    LoopWatch watch;
+    LoopWatch watch(kEventLoopTickMs);
+    watch.start();
     room.start();
     QTest::qWait(kFloodMs);
     for (std::thread &sender : senders)
@@ -369,8 +345,8 @@ void TestStripFlood::datagramFloodLetsTheLoopRun()
     room.stop();
 
     const QString figures =
-        watch.figures() + u", %1 datagrams sent, paced messages shown within %2 ms"_s.arg(datagrams.load())
-                              .arg(room.worstLatencyMs());
+        figuresOf(watch) + u", %1 datagrams sent, paced messages shown within %2 ms"_s.arg(datagrams.load())
+                               .arg(room.worstLatencyMs());
     qInfo("%s", qPrintable(figures));
     QVERIFY2(watch.worstGapMs() < kWorstGapMs, qPrintable(figures));
     QVERIFY2(room.worstLatencyMs() < kWorstGapMs, qPrintable(figures));
