@@ -24,8 +24,9 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::size_t kDataReadSize = 16 * 1024;
 // Two reports for every slot of the grid fit one wait.
 constexpr int kMaxReady = 256;
-// Far below what a person notices on a scoreboard or in a call marker.
-constexpr int kHoldOffMs = 10;
+// About one frame: below what a person notices on a scoreboard or in a call
+// marker, and a busy room's reads come in half as many turns as at 10 ms.
+constexpr int kHoldOffMs = 20;
 // A turn stops handling reports after this long and lets the event loop
 // run; the reports left over come first in the next turn.
 constexpr qint64 kTurnBudgetNs = 8'000'000;

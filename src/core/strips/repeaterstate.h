@@ -163,6 +163,8 @@ public:
     RepeaterControls &editControls() { return m_controls; }
     RepeaterValues &editValues() { return m_values; }
     void notifyChanged();
+    // updatePeriodIndicator() for those handlers: no changed() of its own.
+    void editPeriodIndicator() { applyUpdatePeriodIndicator(); }
 
     // The strip's display name, under "Strip".
     void setStripCaption(const QString &caption);

@@ -173,7 +173,7 @@ void decodeScoreboardMessage(StreamTarget &target, SoundBank *bank, int slot, QB
         v.stripPeriodMode = periodMode;
         if (periodMode >= 2)
             v.stripFormat = tables.format[index];
-        repeater->updatePeriodIndicator();
+        repeater->editPeriodIndicator();
 
         v.teamRound = teamRound;
         repeater->editControls()[RepeaterLabel::TeamRound].text = decimalText(teamRound);
@@ -285,7 +285,7 @@ void decodeClockMessage(StreamTarget &target, SoundBank *bank, int slot, QByteAr
             c[RepeaterLabel::Secs].text = twoDigitText(seconds);
             c[RepeaterLabel::Colon].text = kColon;
         }
-        repeater->updatePeriodIndicator();
+        repeater->editPeriodIndicator();
         repeater->editControls()[RepeaterLabel::ScoringDisarmed].visible = disarmed;
     }
 
