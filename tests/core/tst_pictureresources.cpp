@@ -209,6 +209,10 @@ void TestPictureResources::replacementFileReplacesOnlyItsPicture()
     QImage solid(12, 9, QImage::Format_RGB32);
     solid.fill(QColor(12, 34, 56));
     QVERIFY(solid.save(folder.filePath(u"tch_lt.bmp"_s)));
+    // Copied from a Windows PC with other letter case; still found.
+    QImage other(7, 5, QImage::Format_RGB32);
+    other.fill(QColor(200, 10, 90));
+    QVERIFY(other.save(folder.filePath(u"TCH_LT_REV.BMP"_s), "BMP"));
     QFile garbage(folder.filePath(u"off_tgt.bmp"_s));
     QVERIFY(garbage.open(QIODevice::WriteOnly));
     garbage.write("this is not a bitmap\0\x01\x02", 23);
@@ -220,9 +224,10 @@ void TestPictureResources::replacementFileReplacesOnlyItsPicture()
 
     QCOMPARE(loaded.picture(Picture::TouchLeft), QImage(folder.filePath(u"tch_lt.bmp"_s)));
     QCOMPARE(loaded.picture(Picture::TouchLeft).pixel(5, 5), QColor(12, 34, 56).rgb());
+    QCOMPARE(loaded.picture(Picture::TouchLeftMirrored).pixel(3, 3), QColor(200, 10, 90).rgb());
     for (int i = 0; i < PictureResources::kPictureCount; ++i) {
         const auto which = static_cast<Picture>(i);
-        if (which != Picture::TouchLeft)
+        if (which != Picture::TouchLeft && which != Picture::TouchLeftMirrored)
             QVERIFY2(loaded.picture(which) == builtIn.picture(which), qPrintable(QString::number(i)));
     }
 }

@@ -1,3 +1,4 @@
+#include "core/app/filelookup.h"
 #include "core/app/settingsfiles.h"
 
 #include <QDir>
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void atomicWriteReplacesWholeFile();
     void atomicWriteFailureKeepsOldFile();
     void anyContentIsSafe();
+    void findsFilesIgnoringCase_data();
+    void findsFilesIgnoringCase();
 };
 
 void TestSettingsFiles::soundSettingsRoundTrip()
@@ -193,6 +196,43 @@ void TestSettingsFiles::anyContentIsSafe()
         const DefaultCountrySettings defaults = readDefaultCountrySettings(bytes);
         QVERIFY(!defaults.country || !defaults.country->contains(u'\r'));
     }
+}
+
+void TestSettingsFiles::findsFilesIgnoringCase_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("exact") << QStringList{u"sounds.kub"_s} << u"sounds.kub"_s << u"sounds.kub"_s;
+    QTest::newRow("upper case on disk") << QStringList{u"SOUNDS.KUB"_s} << u"sounds.kub"_s << u"SOUNDS.KUB"_s;
+    QTest::newRow("mixed case asked") << QStringList{u"stripnames.kub"_s} << u"StripNames.kub"_s
+                                      << u"stripnames.kub"_s;
+    QTest::newRow("exact wins over a variant")
+        << QStringList{u"SOUNDS.KUB"_s, u"sounds.kub"_s} << u"sounds.kub"_s << u"sounds.kub"_s;
+    QTest::newRow("first of several variants")
+        << QStringList{u"sounds.KUB"_s, u"SOUNDS.kub"_s, u"Sounds.Kub"_s} << u"sounds.kub"_s << u"SOUNDS.kub"_s;
+    QTest::newRow("accented name") << QStringList{u"ÉQUIPE.BMP"_s} << u"équipe.bmp"_s << u"ÉQUIPE.BMP"_s;
+    QTest::newRow("absent: the name as asked") << QStringList{u"other.kub"_s} << u"sounds.kub"_s
+                                               << u"sounds.kub"_s;
+    QTest::newRow("longer name is not a match") << QStringList{u"sounds.kub.bak"_s} << u"sounds.kub"_s
+                                                << u"sounds.kub"_s;
+}
+
+void TestSettingsFiles::findsFilesIgnoringCase()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, asked);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const QString &name : present) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    // Folders are given with and without their closing slash.
+    QCOMPARE(pathIgnoringCase(dir.path() + u'/', asked), dir.filePath(expected));
+    QCOMPARE(pathIgnoringCase(dir.path(), asked), dir.filePath(expected));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFiles)

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void bankGivesEveryTypeItsOwnSlot();
     void pickingAFileLoadsANewSlot();
     void wavListIsSortedAndCapped();
+    void soundFileFoundWhateverItsCase();
 };
 
 void TestSound::slotsFillFirstFreeThenAppend()
@@ -190,6 +191,27 @@ void TestSound::wavListIsSortedAndCapped()
     QCOMPARE(findWavFile(list, u"S001.WAV"_s), 2);
     QCOMPARE(findWavFile(list, u"s119.wav"_s), -1);
     QVERIFY(listWavFiles(u"/no/such/folder/"_s).isEmpty());
+}
+
+void TestSound::soundFileFoundWhateverItsCase()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(u"On_Saber.WAV"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = dir.path() + u'/';
+
+    FakeSoundDevice device;
+    SoundSlots slots(device);
+    SoundBank bank(slots);
+    bank.files()[2] = u"on_saber.wav"_s;
+    bank.loadSoundBank(folder);
+    QVERIFY(device.loadedFiles.contains(folder + u"On_Saber.WAV"_s));
+
+    bank.loadTypeFile(5, folder, u"ON_SABER.wav"_s);
+    QCOMPARE(device.loadedFiles.last(), folder + u"On_Saber.WAV"_s);
+    QCOMPARE(bank.files()[5], u"ON_SABER.wav"_s); // the setting keeps what the user chose
 }
 
 QTEST_GUILESS_MAIN(TestSound)

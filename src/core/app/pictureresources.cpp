@@ -1,6 +1,7 @@
 #include "pictureresources.h"
 
 #include "builtinpictures.h"
+#include "filelookup.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void PictureResources::loadTouchLightPictures(const QString &graphicsFolder)
         const QString name = replacementFileName(static_cast<Picture>(i));
         if (name.isEmpty())
             continue;
-        QImage replacement(graphicsFolder + name);
+        QImage replacement(pathIgnoringCase(graphicsFolder, name));
         if (!replacement.isNull())
             m_pictures[i] = std::move(replacement);
     }

@@ -1,5 +1,7 @@
 #include "soundbank.h"
 
+#include "core/app/filelookup.h"
+
 #include <QDir>
 
 QStringList listWavFiles(const QString &soundFolder)
@@ -25,13 +27,13 @@ int findWavFile(const QStringList &wavFiles, const QString &name)
 void SoundBank::loadSoundBank(const QString &soundFolder)
 {
     for (int type = 0; type < kSoundTypeCount; ++type)
-        m_typeSlots[static_cast<std::size_t>(type)] = m_slots.loadSound(soundFolder + m_files[type]);
+        m_typeSlots[static_cast<std::size_t>(type)] = m_slots.loadSound(pathIgnoringCase(soundFolder, m_files[type]));
 }
 
 void SoundBank::loadTypeFile(int type, const QString &soundFolder, const QString &fileName)
 {
     m_files.at(static_cast<std::size_t>(type)) = fileName;
-    m_typeSlots.at(static_cast<std::size_t>(type)) = m_slots.loadSound(soundFolder + fileName);
+    m_typeSlots.at(static_cast<std::size_t>(type)) = m_slots.loadSound(pathIgnoringCase(soundFolder, fileName));
 }
 
 void SoundBank::setSoundVolume(int type, int level)

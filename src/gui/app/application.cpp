@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "core/app/filelookup.h"
 #include "core/app/apptitle.h"
 #include "core/app/settingsfiles.h"
 #include "core/database/database.h"
@@ -145,7 +146,7 @@ void Application::setUpSounds()
     m_soundConfig->fillWavLists(listWavFiles(soundFolder));
 
     SoundSettings settings;
-    if (const std::optional<QByteArray> bytes = readWholeFile(soundFolder + kSoundsFileName))
+    if (const std::optional<QByteArray> bytes = readWholeFile(pathIgnoringCase(soundFolder, kSoundsFileName)))
         settings = readSoundSettings(*bytes);
     bank.files() = settings.files;
 
@@ -160,7 +161,7 @@ void Application::readCustomStripNames()
 {
     m_context.customStripNames.clear();
     if (const std::optional<QByteArray> bytes =
-            readWholeFile(m_context.folders.dataFolder + kStripNamesFileName))
+            readWholeFile(pathIgnoringCase(m_context.folders.dataFolder, kStripNamesFileName)))
         m_context.customStripNames = readStripNames(*bytes);
 }
 
@@ -252,7 +253,7 @@ void Application::writeDefaultCountryFile()
     // Written at every shutdown, also when nothing changed. A failure is
     // ignored: the program is ending and the old file stays whole.
     if (m_mainWindow)
-        writeFileAtomically(m_context.folders.dataFolder + kDefaultsFileName,
+        writeFileAtomically(pathIgnoringCase(m_context.folders.dataFolder, kDefaultsFileName),
                             m_mainWindow->defaultCountryFileBytes());
 }
 

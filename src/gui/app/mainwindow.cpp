@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "core/app/filelookup.h"
 #include "core/app/appcontext.h"
 #include "core/app/apptitle.h"
 #include "core/app/settingsfiles.h"
@@ -83,7 +84,7 @@ QByteArray MainWindow::defaultCountryFileBytes() const
 
 void MainWindow::readDefaultCountryFile()
 {
-    const std::optional<QByteArray> bytes = readWholeFile(m_context.folders.dataFolder + kDefaultsFileName);
+    const std::optional<QByteArray> bytes = readWholeFile(pathIgnoringCase(m_context.folders.dataFolder, kDefaultsFileName));
     if (!bytes)
         return;
     const DefaultCountrySettings settings = readDefaultCountrySettings(*bytes);

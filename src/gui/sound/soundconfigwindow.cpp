@@ -1,5 +1,6 @@
 #include "soundconfigwindow.h"
 
+#include "core/app/filelookup.h"
 #include "core/app/appcontext.h"
 #include "core/app/settingsfiles.h"
 #include "core/sound/controllerlist.h"
@@ -161,7 +162,7 @@ void SoundConfigWindow::soundComboClick(int type)
 
 bool SoundConfigWindow::soundSaveClick(QString *error)
 {
-    const bool saved = writeFileAtomically(m_context.folders.soundFolder + kSoundsFileName,
+    const bool saved = writeFileAtomically(pathIgnoringCase(m_context.folders.soundFolder, kSoundsFileName),
                                            writeSoundSettings(m_bank->files(), volumeText()), error);
     m_cmdSoundDone->setFocus();
     return saved;
