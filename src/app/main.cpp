@@ -1,6 +1,8 @@
 #include "gui/app/application.h"
 #include "platform/alsamixer.h"
+#include "platform/epollstripsockets.h"
 #include "platform/openalsounddevice.h"
+#include "platform/screensaverinhibitor.h"
 #include "platform/sdlcontrollersource.h"
 #include "platform/unixsignalwatcher.h"
 
@@ -30,6 +32,12 @@ int main(int argc, char *argv[])
     };
     services.gameControllers = [] {
         return std::make_unique<SdlControllerSource>();
+    };
+    services.stripSockets = [] {
+        return std::make_unique<EpollStripSockets>();
+    };
+    services.screenSaver = [] {
+        return std::make_unique<ScreenSaverInhibitor>();
     };
 
     bool mainLoopRunning = false;

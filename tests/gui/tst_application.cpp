@@ -2,6 +2,7 @@
 #include "gui/app/framewindow.h"
 #include "gui/app/mainwindow.h"
 #include "gui/sound/soundconfigwindow.h"
+#include "platform/epollstripsockets.h"
 #include "platform/openalsounddevice.h"
 #include "support/fakemixer.h"
 
@@ -21,6 +22,20 @@
 
 using namespace Qt::StringLiterals;
 
+// Notes what the program asks of the screen saver.
+class RecordingScreenSaver final : public ScreenSaver
+{
+public:
+    explicit RecordingScreenSaver(QStringList &inhibits) : m_inhibits(inhibits) {}
+    void inhibit(const QString &applicationName, const QString &reason) override
+    {
+        m_inhibits.append(applicationName + u": " + reason);
+    }
+
+private:
+    QStringList &m_inhibits;
+};
+
 class TestApplication : public QObject
 {
     Q_OBJECT
@@ -31,11 +46,13 @@ private Q_SLOTS:
     void startsWithDesignValuesWithoutSettingsFiles();
     void defaultsFileRoundTripsThroughShutdown_data();
     void defaultsFileRoundTripsThroughShutdown();
+    void readsSettingsFilesAtStartUp_data();
     void readsSettingsFilesAtStartUp();
     void useBoxNeedsAnEnteredCountry_data();
     void useBoxNeedsAnEnteredCountry();
     void shutdownRunsOnce();
     void startUpUnmutesTheSpeakers();
+    void startUpKeepsTheScreenSaverAway();
 
 private:
     QString dataFolder() const { return m_documents + u"/CorvData/"; }
@@ -47,6 +64,7 @@ private:
     FakeMixer *m_mixer = nullptr;
     MixerControl m_speakerMute{};
     int m_endCalls = 0;
+    QStringList m_inhibits;
 };
 
 void TestApplication::init()
@@ -65,6 +83,13 @@ void TestApplication::init()
         mixer->addControl(MixerLine::Speakers, MixerControlKind::Volume, 0, 65535);
         m_mixer = mixer.get();
         return mixer;
+    };
+    services.stripSockets = [] {
+        return std::make_unique<EpollStripSockets>();
+    };
+    m_inhibits.clear();
+    services.screenSaver = [this] {
+        return std::make_unique<RecordingScreenSaver>(m_inhibits);
     };
     m_app = std::make_unique<Application>(std::move(services), [this](int) { ++m_endCalls; });
 }
@@ -164,13 +189,26 @@ void TestApplication::defaultsFileRoundTripsThroughShutdown()
     QCOMPARE(readFile(path), after);
 }
 
+void TestApplication::readsSettingsFilesAtStartUp_data()
+{
+    QTest::addColumn<QString>("stripNamesFile");
+    QTest::addColumn<QString>("soundsFile");
+    QTest::addColumn<QString>("pictureFile");
+    QTest::newRow("as named") << u"StripNames.kub"_s << u"sounds.kub"_s << u"tch_lt.bmp"_s;
+    // Copied from a Windows PC, where letter case does not matter.
+    QTest::newRow("other letter case") << u"STRIPNAMES.KUB"_s << u"Sounds.Kub"_s << u"TCH_LT.BMP"_s;
+}
+
 void TestApplication::readsSettingsFilesAtStartUp()
 {
-    writeFile(dataFolder() + u"StripNames.kub", "\"Finals, Hall B\"\r\nBlue\r\n");
-    writeFile(dataFolder() + u"sounds/sounds.kub", "\"intro.wav\"\r\n\"3\"\r\n");
+    QFETCH(QString, stripNamesFile);
+    QFETCH(QString, soundsFile);
+    QFETCH(QString, pictureFile);
+    writeFile(dataFolder() + stripNamesFile, "\"Finals, Hall B\"\r\nBlue\r\n");
+    writeFile(dataFolder() + u"sounds/" + soundsFile, "\"intro.wav\"\r\n\"3\"\r\n");
     QImage red(150, 120, QImage::Format_RGB32);
     red.fill(Qt::red);
-    QVERIFY(red.save(dataFolder() + u"graphics/tch_lt.bmp"));
+    QVERIFY(red.save(dataFolder() + u"graphics/" + pictureFile, "BMP"));
 
     m_app->main();
     const AppContext &context = m_app->context();
@@ -221,6 +259,13 @@ void TestApplication::startUpUnmutesTheSpeakers()
     // Nothing mutes them again at the end.
     m_app->quitApplication();
     QCOMPARE(m_mixer->writes.size(), 1);
+}
+
+void TestApplication::startUpKeepsTheScreenSaverAway()
+{
+    QVERIFY(m_app->main());
+    QCOMPARE(m_inhibits.size(), 1);
+    QVERIFY(!m_inhibits.first().isEmpty());
 }
 
 QTEST_MAIN(TestApplication)

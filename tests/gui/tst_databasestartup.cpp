@@ -7,6 +7,7 @@
 #include "gui/database/databasepanel.h"
 #include "gui/database/importwizard.h"
 #include "gui/database/loadscreen.h"
+#include "platform/epollstripsockets.h"
 #include "platform/openalsounddevice.h"
 
 #include "support/filebytes.h"
@@ -73,6 +74,9 @@ void TestDatabaseStartup::init()
 
     m_endCalls = 0;
     PlatformServices services;
+    services.stripSockets = [] {
+        return std::make_unique<EpollStripSockets>();
+    };
     services.openSoundDevice = [](QString *error) -> std::unique_ptr<SoundDevice> {
         return OpenAlSoundDevice::open(error);
     };

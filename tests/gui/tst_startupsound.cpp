@@ -1,6 +1,7 @@
 // The intro sound really plays when the program starts: the whole start-up
 // runs against OpenAL Soft's wave output and the written file is measured.
 #include "gui/app/application.h"
+#include "platform/epollstripsockets.h"
 #include "platform/openalsounddevice.h"
 #include "support/wavtools.h"
 
@@ -30,6 +31,9 @@ void TestStartupSound::introSoundPlaysOnceAtStartUp()
     int endCalls = 0;
     {
         PlatformServices services;
+        services.stripSockets = [] {
+            return std::make_unique<EpollStripSockets>();
+        };
         services.openSoundDevice = [](QString *error) -> std::unique_ptr<SoundDevice> {
             return OpenAlSoundDevice::open(error);
         };

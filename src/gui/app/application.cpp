@@ -18,7 +18,6 @@
 #include "gui/strips/stripgridview.h"
 #include "mainwindow.h"
 #include "messagebox.h"
-#include "platform/screensaverinhibitor.h"
 #include "screen.h"
 
 #include <QEventLoop>
@@ -55,8 +54,10 @@ Application::~Application()
 bool Application::main()
 {
     // Venue screens must stay lit all day.
-    m_screenSaver = new ScreenSaverInhibitor(this);
-    m_screenSaver->inhibit(QString::fromUtf16(kProgramTitle), u"Monitoring the strips"_s);
+    if (m_services.screenSaver) {
+        m_screenSaver = m_services.screenSaver();
+        m_screenSaver->inhibit(QString::fromUtf16(kProgramTitle), u"Monitoring the strips"_s);
+    }
 
     if (!initializeApplication())
         return false;

@@ -14,7 +14,6 @@ class FrameWindow;
 class MainWindow;
 class MessageBoxWindow;
 class MixerControls;
-class ScreenSaverInhibitor;
 class SoundBank;
 class SoundConfigWindow;
 class DoubleStripReceiver;
@@ -77,7 +76,7 @@ private:
     AppContext m_context;
     Database *m_database = nullptr;
     Question m_askSaveBeforeQuit;
-    ScreenSaverInhibitor *m_screenSaver = nullptr;
+    std::unique_ptr<ScreenSaver> m_screenSaver;
     std::unique_ptr<Mixer> m_mixer;
     std::unique_ptr<MixerControls> m_mixerControls;
     std::unique_ptr<ControllerSource> m_controllers;
