@@ -1,6 +1,9 @@
 #include "core/app/datafolders.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -46,11 +49,24 @@ void TestDataFolders::buildsFolderValues()
 
 void TestDataFolders::documentsFolderFollowsTheDesktop()
 {
-    // The test runs with HOME pointing at a folder of its own.
+    // A desktop in another language names the documents folder in
+    // user-dirs.dirs; the data folder goes where the desktop says.
     const QString home = qEnvironmentVariable("HOME");
     QVERIFY(!home.isEmpty());
-    QCOMPARE(myDocumentsDirectory(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    QVERIFY(myDocumentsDirectory().startsWith(home));
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    QVERIFY(QDir(home).mkpath(u"Dokumente"_s));
+    QFile dirs(config.filePath(u"user-dirs.dirs"_s));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("# written by the desktop\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    dirs.close();
+
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const QString documents = myDocumentsDirectory();
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+
+    QCOMPARE(documents, home + u"/Dokumente"_s);
 }
 
 QTEST_GUILESS_MAIN(TestDataFolders)

@@ -1,5 +1,6 @@
 // The live scoreboard of a strip: scoreboard, touch-light and clock
 // messages, fed to the stream decoder as bytes.
+#include "core/strips/repeatercolours.h"
 #include "streamdecoderfixture.h"
 
 #include <QTest>
@@ -10,12 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor kWhite = colourFromBgr(0x00FFFFFF);
-const QColor kYellow = colourFromBgr(0x0000FFFF);
-const QColor kRed = colourFromBgr(0x000000FF);
-const QColor kCyan = colourFromBgr(0x00FFFF00);
-const QColor kDarkGrey = colourFromBgr(0x00404040);
-const QColor kDarkOlive = colourFromBgr(0x00004040);
+using namespace repeatercolours;
 const QColor kMarker = colourFromBgr(0x00123456); // a colour no rule sets
 
 // A scoreboard message with the given flags and sides bytes, sound code 255.

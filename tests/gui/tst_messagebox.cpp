@@ -178,8 +178,11 @@ void TestMessageBox::nestedCallSharesTheAnswer()
 
 void TestMessageBox::keysAreDiscarded()
 {
-    const int answer = ask([this] {
-        QVERIFY(m_box->okButton()->hasFocus() || !m_box->isActiveWindow());
+    QWidget *focusAtStart = nullptr;
+    const int answer = ask([this, &focusAtStart] {
+        // The box shows without taking the activation from the window the
+        // user works in, so this is the widget that gets the keys once it has it.
+        focusAtStart = m_box->focusWidget();
         for (QWidget *target : {static_cast<QWidget *>(m_box), static_cast<QWidget *>(m_box->okButton()),
                                 static_cast<QWidget *>(m_box->cancelButton())}) {
             QTest::keyClick(target, Qt::Key_Space);
@@ -190,6 +193,7 @@ void TestMessageBox::keysAreDiscarded()
         m_box->cancelButtonClick();
     });
     QCOMPARE(answer, 2);
+    QCOMPARE(focusAtStart, m_box->okButton());
 }
 
 void TestMessageBox::staysOnTopAndFocusTurnsBold()

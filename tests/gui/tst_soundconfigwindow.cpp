@@ -121,7 +121,6 @@ void TestSoundConfigWindow::playRestartsTheTypesSlotAndFocusesDone()
     QTest::mouseClick(m_window->playButton(5), Qt::LeftButton);
     QTest::mouseClick(m_window->playButton(5), Qt::LeftButton);
     QCOMPARE(m_device->calls, (QStringList{u"play 5"_s, u"play 5"_s}));
-    QVERIFY(m_window->cmdSoundDone()->hasFocus() || !m_window->isActiveWindow());
     QCOMPARE(m_window->focusWidget(), m_window->cmdSoundDone());
 }
 
@@ -195,10 +194,18 @@ void TestSoundConfigWindow::doneAndFrameCloseOnlyHide()
 
 void TestSoundConfigWindow::activationMovesPointerToDone()
 {
+    // Another window has the focus; then the user comes back to this one.
+    QWidget other;
+    other.setGeometry(400, 400, 100, 100);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!m_window->isActiveWindow());
     QCursor::setPos(0, 0);
-    m_window->formActivate();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QPushButton *done = m_window->cmdSoundDone();
     const QPoint topLeft = done->mapToGlobal(QPoint(0, 0));
     QCOMPARE(QCursor::pos(), QPoint(topLeft.x() + done->width() / 2, topLeft.y() + done->height() / 2));

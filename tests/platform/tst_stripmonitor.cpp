@@ -428,14 +428,21 @@ void TestStripMonitor::selectListRefusesDuplicates()
     QVERIFY(m_monitor->isListening(78));
     QCOMPARE(m_monitor->stripDisplayName(78), u"600"_s);
 
+    // Slot 75 listens for strip 601; choosing 600 there too is refused, and
+    // the slot goes on listening where it did.
+    m_monitor->cboStripSelectClick(2, 601);
+    QVERIFY(m_monitor->isListening(75));
     m_monitor->cboStripSelectClick(2, 600);
     QCOMPARE(m_monitor->selectChoice(2), std::nullopt);
-    QVERIFY(!m_monitor->isListening(75));
+    QCOMPARE(m_monitor->selectChoice(5), std::optional<int>(600));
+    QVERIFY(m_monitor->isListening(75));
     QCOMPARE(m_monitor->stripDisplayName(75), u"Select"_s);
 
-    // The chosen select slot hears its strip.
+    // Each select slot hears its own strip.
     StripSimulator strip(600);
     register_(strip, 78);
+    StripSimulator kept(601, QHostAddress(u"127.0.0.2"_s));
+    register_(kept, 75);
 }
 
 void TestStripMonitor::labelClickTogglesRepeaterAndRequestsData()
@@ -490,7 +497,7 @@ void TestStripMonitor::callSoundPlaysEveryOtherTick()
     QVERIFY(tech.sendCall(u"Tech to Strip 40"_s));
     QTRY_VERIFY(m_monitor->tables().medCall[3] && m_monitor->tables().techCall[40]);
 
-    const QString callSound = u"play %1"_s.arg(bank.typeSlot(StripMonitor::kCallSoundType));
+    const QString callSound = u"play %1"_s.arg(bank.typeSlot(static_cast<int>(SoundType::MedTechCall)));
     device.calls.clear();
     m_monitor->callFlasherTick(); // both legend markers go dark
     QCOMPARE(device.calls, QStringList());

@@ -1,6 +1,7 @@
 #include "repeaterstate.h"
 
 #include "core/sound/soundbank.h"
+#include "repeatercolours.h"
 
 #include <utility>
 
@@ -8,19 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor kDarkGrey = colourFromBgr(0x00404040);
-const QColor kNameGrey = colourFromBgr(0x00484848);
-const QColor kLightGrey = colourFromBgr(0x00C0C0C0);
-const QColor kWhite = colourFromBgr(0x00FFFFFF);
-const QColor kOrange = colourFromBgr(0x000080FF);
-const QColor kYellow = colourFromBgr(0x0000FFFF);
-const QColor kRed = colourFromBgr(0x000000FF);
-const QColor kGreen = colourFromBgr(0x0000FF00);
-const QColor kCyan = colourFromBgr(0x00FFFF00);
-const QColor kBlack = colourFromBgr(0x00000000);
-const QColor kBlockingOff = colourFromBgr(0x00004040);
-const QColor kDotLit = colourFromBgr(0x00E0E0E0);
-const QColor kDotPast = colourFromBgr(0x00808080);
+using namespace repeatercolours;
 
 constexpr std::array kNameLabels = {RepeaterLabel::LeftName,     RepeaterLabel::RightName,
                                     RepeaterLabel::LeftCountry,  RepeaterLabel::RightCountry,
@@ -96,8 +85,8 @@ RepeaterControls RepeaterControls::design()
 
     c[RepeaterShape::LeftSbc] = {QColor(), kDarkGrey};
     c[RepeaterShape::RightSbc] = {QColor(), kDarkGrey};
-    c[RepeaterShape::LeftBlocking] = {kBlockingOff, kBlockingOff};
-    c[RepeaterShape::RightBlocking] = {kBlockingOff, kBlockingOff};
+    c[RepeaterShape::LeftBlocking] = {kDarkOlive, kDarkOlive};
+    c[RepeaterShape::RightBlocking] = {kDarkOlive, kDarkOlive};
     c[RepeaterShape::NonCombat] = {kDarkGrey, QColor()};
     c[RepeaterShape::CardLeft] = {kDarkGrey, QColor()};
     c[RepeaterShape::CardRight] = {kDarkGrey, QColor()};
@@ -182,8 +171,8 @@ void RepeaterState::resetRepeater()
     c.leftLight = RepeaterPicture::NoTouchLeft;
     c.rightLight = RepeaterPicture::NoTouchRight;
 
-    c[RepeaterShape::LeftBlocking].fill = kBlockingOff;
-    c[RepeaterShape::RightBlocking].fill = kBlockingOff;
+    c[RepeaterShape::LeftBlocking].fill = kDarkOlive;
+    c[RepeaterShape::RightBlocking].fill = kDarkOlive;
     c[RepeaterShape::LeftSbc].fill = kDarkGrey;
     c[RepeaterShape::RightSbc].fill = kDarkGrey;
 

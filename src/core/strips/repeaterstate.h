@@ -170,8 +170,8 @@ public:
     void setStripCaption(const QString &caption);
 
     void hideRepeaterNames();
-    // The window lets pending events run before this (RepeaterWindow::showRepeaterNames),
-    // so names arriving in the same burst are in place when they appear.
+    // The stream decoder lets pending events run before this, so names
+    // arriving in the same burst are in place when they appear.
     void showRepeaterNames();
     void resetRepeater();
     void updatePeriodIndicator();

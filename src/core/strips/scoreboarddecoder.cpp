@@ -3,6 +3,7 @@
 #include "core/app/colours.h"
 #include "core/sound/soundbank.h"
 #include "legendcolours.h"
+#include "repeatercolours.h"
 #include "repeaterstate.h"
 #include "streamtarget.h"
 
@@ -11,12 +12,7 @@ using namespace Qt::StringLiterals;
 namespace scoreboard {
 namespace {
 
-const QColor kWhite = colourFromBgr(0x00FFFFFF);
-const QColor kYellow = colourFromBgr(0x0000FFFF);
-const QColor kRed = colourFromBgr(0x000000FF);
-const QColor kCyan = colourFromBgr(0x00FFFF00);
-const QColor kDarkGrey = colourFromBgr(0x00404040);
-const QColor kDarkOlive = colourFromBgr(0x00004040);
+using namespace repeatercolours;
 
 constexpr std::array kClockLabels = {RepeaterLabel::Mins, RepeaterLabel::Colon, RepeaterLabel::Secs};
 constexpr std::array kHitSounds = {SoundType::LeftHit, SoundType::RightHit, SoundType::SaberBcDisconnect};

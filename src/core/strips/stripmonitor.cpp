@@ -344,7 +344,7 @@ void StripMonitor::callFlasherTick()
         }
         legendVisible = !legendVisible;
         if (legendVisible && m_soundBank)
-            m_soundBank->playSound(kCallSoundType);
+            m_soundBank->playSound(static_cast<int>(SoundType::MedTechCall));
     };
     flash(anyTech, m_legendTechVisible);
     flash(anyMed, m_legendMedVisible);

@@ -34,7 +34,6 @@ public:
     // strip's next announcement tries again.
     static constexpr int kConnectTimeoutMs = 5000;
     static constexpr int kCallFlasherMs = 2000;
-    static constexpr int kCallSoundType = 12;
     // The call log keeps its heading and the newest lines up to this many; a
     // call text longer than kMaxCallTextLength is cut.
     static constexpr int kCallLogMaxLines = 2000;

@@ -1,5 +1,6 @@
 #include "repeaterwindow.h"
 
+#include "core/strips/repeatercolours.h"
 #include "core/app/appcontext.h"
 #include "core/app/builtinpictures.h"
 #include "core/sound/soundbank.h"
@@ -204,7 +205,7 @@ void RepeaterWindow::buildControls()
         auto *frame = new QGroupBox(title, this);
         frame->setObjectName(name);
         frame->setAutoFillBackground(true);
-        setColour(frame, QPalette::WindowText, colourFromBgr(0x00C0C0C0));
+        setColour(frame, QPalette::WindowText, repeatercolours::kLightGrey);
         placeInTwips(frame, metrics, left, top, width, height);
         return frame;
     };
@@ -411,17 +412,6 @@ QImage RepeaterWindow::image(RepeaterPicture which) const
         return weaponPictures()[2];
     }
     return {};
-}
-
-void RepeaterWindow::showRepeaterNames()
-{
-    QCoreApplication::processEvents();
-    m_state.showRepeaterNames();
-}
-
-void RepeaterWindow::volumeChanged(int soundType, int level)
-{
-    m_bank.setSoundVolume(soundType, level);
 }
 
 void RepeaterWindow::showEvent(QShowEvent *event)

@@ -40,12 +40,6 @@ public:
     void refresh();
     bool isRefreshPending() const { return m_stale; }
 
-    // Lets pending events run first, so names that arrive together appear together.
-    void showRepeaterNames();
-
-    // One sound type's volume level, for every strip.
-    void volumeChanged(int soundType, int level);
-
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
