@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -49,6 +51,8 @@ class TestDatabaseFiles : public QObject
 private Q_SLOTS:
     void splitsLines_data();
     void splitsLines();
+    void splitsEditedLines_data();
+    void splitsEditedLines();
     void acceptsHeader_data();
     void acceptsHeader();
     void readsFencerLine_data();
@@ -61,6 +65,13 @@ private Q_SLOTS:
     void saveClearsUnsavedFlag();
     void failedSaveKeepsOldFiles_data();
     void failedSaveKeepsOldFiles();
+    void writesBothFilesBeforeReplacingEither();
+    void faultDuringSave_data();
+    void faultDuringSave();
+    void keepsFilesTheReaderPassesOver_data();
+    void keepsFilesTheReaderPassesOver();
+    void keepingNeverReplacesABackup();
+    void failedSavePutsKeptFilesBack();
 };
 
 void TestDatabaseFiles::splitsLines_data()
@@ -84,6 +95,38 @@ void TestDatabaseFiles::splitsLines()
     QFETCH(QStringList, lines);
 
     DatabaseLineReader reader(text);
+    QStringList read;
+    while (!reader.atEnd())
+        read.append(reader.next().toString());
+    QCOMPARE(read, lines);
+}
+
+void TestDatabaseFiles::splitsEditedLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("anyLineEnd"); // a template; otherwise a database file
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("file: LF alone when no CR anywhere")
+        << u"a\nb\n\nc"_s << false << QStringList{u"a"_s, u"b"_s, u""_s, u"c"_s};
+    QTest::newRow("file: one CR keeps the LF inside its line")
+        << u"a\nb\rc\n"_s << false << QStringList{u"a\nb"_s, u"c\n"_s};
+    QTest::newRow("file: CR LF") << u"a\r\nb\r\n"_s << false << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("file: no line end") << u"a"_s << false << QStringList{u"a"_s};
+    QTest::newRow("template: CR, CR LF and LF mixed")
+        << u"a\rb\r\nc\nd"_s << true << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
+    QTest::newRow("template: LF CR is two line ends")
+        << u"a\n\rb"_s << true << QStringList{u"a"_s, u""_s, u"b"_s};
+}
+
+void TestDatabaseFiles::splitsEditedLines()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, anyLineEnd);
+    QFETCH(QStringList, lines);
+
+    DatabaseLineReader reader = anyLineEnd ? DatabaseLineReader(text, DatabaseLineReader::LineEnds::Any)
+                                           : DatabaseLineReader::forDatabaseFile(text);
     QStringList read;
     while (!reader.atEnd())
         read.append(reader.next().toString());
@@ -250,7 +293,8 @@ void TestDatabaseFiles::saveClearsUnsavedFlag()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString folder = dir.path() + u'/';
-    QVERIFY(writeBytes(folder + u"fencers.csv"_s, "old contents"));
+    QVERIFY(writeBytes(folder + u"fencers.csv"_s,
+                       "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\r\nOld,One\r\n"));
 
     Database database;
     database.fencers().add(fencer(u"Smith"_s, u"John"_s, u""_s, u"Club A"_s, u"CA"_s, u"France"_s));
@@ -261,9 +305,10 @@ void TestDatabaseFiles::saveClearsUnsavedFlag()
         ++flagChanges;
     });
 
-    QString error;
-    QVERIFY(saveDatabaseFiles(database, folder, &error));
-    QVERIFY(error.isEmpty());
+    const DatabaseSaveResult result = saveDatabaseFiles(database, folder);
+    QVERIFY(result.saved);
+    QVERIFY(result.error.isEmpty());
+    QVERIFY(result.kept.empty());
     QVERIFY(!database.isUnsaved());
     QCOMPARE(flagChanges, 1);
     QCOMPARE(fileBytes(folder + u"fencers.csv"_s), fencersFileBytes(database.fencers()));
@@ -273,62 +318,310 @@ void TestDatabaseFiles::saveClearsUnsavedFlag()
 
 void TestDatabaseFiles::failedSaveKeepsOldFiles_data()
 {
+    QTest::addColumn<QString>("failingFile");
     QTest::addColumn<bool>("fileSizeLimit");
     // A folder in the file's place: renaming over it fails.
-    QTest::newRow("fencers.csv is a folder") << false;
+    QTest::newRow("fencers.csv is a folder") << u"fencers.csv"_s << false;
+    QTest::newRow("clubs.csv is a folder") << u"clubs.csv"_s << false;
     // The file system refuses to grow the new file part way, as a full disk
     // would; root is subject to it too.
-    QTest::newRow("write fails part way") << true;
+    QTest::newRow("fencers write fails part way") << u"fencers.csv"_s << true;
+    QTest::newRow("clubs write fails part way") << u"clubs.csv"_s << true;
 }
 
 void TestDatabaseFiles::failedSaveKeepsOldFiles()
 {
+    QFETCH(QString, failingFile);
     QFETCH(bool, fileSizeLimit);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString folder = dir.path() + u'/';
     const QByteArray oldClubs = "Club Name,Club Abrev\r\nOld Club,OC\r\n";
-    QVERIFY(writeBytes(folder + u"clubs.csv"_s, oldClubs));
     const QByteArray oldFencers =
         "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\r\nOld,One,,,,\r\n";
-    if (fileSizeLimit)
-        QVERIFY(writeBytes(folder + u"fencers.csv"_s, oldFencers));
-    else
-        QVERIFY(QDir(folder).mkdir(u"fencers.csv"_s));
+    for (const auto &[name, bytes] :
+         {std::pair{u"fencers.csv"_s, oldFencers}, std::pair{u"clubs.csv"_s, oldClubs}}) {
+        if (name == failingFile && !fileSizeLimit)
+            QVERIFY(QDir(folder).mkdir(name));
+        else
+            QVERIFY(writeBytes(folder + name, bytes));
+    }
 
+    // The failing file is the large one: 2000 entries, far more than the
+    // size limit; the other holds one entry.
     Database database;
-    std::vector<DatabaseEntry> many;
-    for (int i = 0; i < 2000; ++i)
-        many.push_back(fencer(u"Last%1"_s.arg(i), u"First"_s, u""_s, u"Club"_s, u"C"_s, u"France"_s));
-    database.fencers().addEntries(std::move(many));
-    database.clubs().add({u"New Club"_s, {u"NC"_s}});
+    const bool fencersFail = failingFile == u"fencers.csv"_s;
+    std::vector<DatabaseEntry> fencers;
+    std::vector<DatabaseEntry> clubs;
+    for (int i = 0; i < (fencersFail ? 2000 : 1); ++i)
+        fencers.push_back(fencer(u"Last%1"_s.arg(i), u"First"_s, u""_s, u"Club"_s, u"C"_s, u"France"_s));
+    for (int i = 0; i < (fencersFail ? 1 : 2000); ++i)
+        clubs.push_back({u"New Club %1"_s.arg(i), {u"NC"_s}});
+    database.fencers().addEntries(std::move(fencers));
+    database.clubs().addEntries(std::move(clubs));
     database.setUnsaved(true);
 
-    QString error;
-    bool saved = true;
+    DatabaseSaveResult result;
     if (fileSizeLimit) {
         rlimit old{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
         rlimit small = old;
-        small.rlim_cur = 4096; // more than the clubs, less than the fencers
+        small.rlim_cur = 4096; // more than the small file, less than the large one
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        saved = saveDatabaseFiles(database, folder, &error);
+        result = saveDatabaseFiles(database, folder);
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
-        QCOMPARE(fileBytes(folder + u"fencers.csv"_s), oldFencers);
     } else {
-        saved = saveDatabaseFiles(database, folder, &error);
-        QVERIFY(QFileInfo(folder + u"fencers.csv"_s).isDir());
+        result = saveDatabaseFiles(database, folder);
+        QVERIFY(QFileInfo(folder + failingFile).isDir());
     }
 
-    QVERIFY(!saved);
-    QVERIFY2(error.startsWith(u"fencers.csv: "_s), qPrintable(error));
+    QVERIFY(!result.saved);
+    QVERIFY2(result.error.startsWith(failingFile + u": "_s), qPrintable(result.error));
     QVERIFY(database.isUnsaved());
-    // The clubs were written all the same; each file is whole, old or new.
-    QCOMPARE(fileBytes(folder + u"clubs.csv"_s), QByteArray("Club Name,Club Abrev\r\nNew Club,NC\r\n"));
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    // Neither file changed: new fencers never stand beside old clubs. No
+    // temporary file is left behind.
+    if (failingFile != u"fencers.csv"_s || fileSizeLimit)
+        QCOMPARE(fileBytes(folder + u"fencers.csv"_s), oldFencers);
+    if (failingFile != u"clubs.csv"_s || fileSizeLimit)
+        QCOMPARE(fileBytes(folder + u"clubs.csv"_s), oldClubs);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{u"clubs.csv"_s, u"fencers.csv"_s}));
+}
+
+namespace {
+
+const QByteArray kOldFencers =
+    "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\r\nOld,One,,,,\r\n";
+const QByteArray kOldClubs = "Club Name,Club Abrev\r\nOld Club,OC\r\n";
+
+// A folder holding the old files, and a database with new data to save.
+struct SaveFixture
+{
+    QTemporaryDir dir;
+    QString folder = dir.path() + u'/';
+    Database database;
+
+    explicit SaveFixture(const QByteArray &fencers = kOldFencers, const QByteArray &clubs = kOldClubs)
+    {
+        if (!fencers.isNull())
+            writeBytes(folder + u"fencers.csv"_s, fencers);
+        if (!clubs.isNull())
+            writeBytes(folder + u"clubs.csv"_s, clubs);
+        database.fencers().add(fencer(u"New"_s, u"Two"_s, u""_s, u"Club N"_s, u"CN"_s, u"Chile"_s));
+        database.clubs().add({u"New Club"_s, {u"NC"_s}});
+        database.setUnsaved(true);
+    }
+    QByteArray newFencers() const { return fencersFileBytes(database.fencers()); }
+    QByteArray newClubs() const { return clubsFileBytes(database.clubs()); }
+    QStringList entries() const
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+QString stepName(FileGroupWrite::Step step, const QString &path)
+{
+    switch (step) {
+    case FileGroupWrite::Step::WriteTemporary:
+        return u"write "_s + QFileInfo(path).fileName();
+    case FileGroupWrite::Step::Replace:
+        return u"replace "_s + QFileInfo(path).fileName();
+    case FileGroupWrite::Step::SyncFolder:
+        break;
+    }
+    return u"sync "_s + path;
+}
+
+} // namespace
+
+void TestDatabaseFiles::writesBothFilesBeforeReplacingEither()
+{
+    SaveFixture fixture;
+    QStringList steps;
+    // What the folder holds at the first rename: name -> bytes.
+    QMap<QString, QByteArray> atFirstRename;
+    DatabaseSaveOptions options;
+    options.steps = [&](FileGroupWrite::Step step, const QString &path) {
+        steps.append(stepName(step, path));
+        if (step == FileGroupWrite::Step::Replace && atFirstRename.isEmpty()) {
+            for (const QString &name : fixture.entries())
+                atFirstRename.insert(name, fileBytes(fixture.folder + name));
+        }
+        return true;
+    };
+
+    const DatabaseSaveResult result = saveDatabaseFiles(fixture.database, fixture.folder, options);
+    QVERIFY(result.saved);
+    const QString folder = QFileInfo(fixture.dir.path()).absoluteFilePath();
+    QCOMPARE(steps, (QStringList{u"write fencers.csv"_s, u"write clubs.csv"_s, u"replace fencers.csv"_s,
+                                 u"replace clubs.csv"_s, u"sync "_s + folder}));
+    // Both new files were complete beside the untouched old ones.
+    QCOMPARE(atFirstRename.size(), 4);
+    QCOMPARE(atFirstRename.value(u"fencers.csv"_s), kOldFencers);
+    QCOMPARE(atFirstRename.value(u"clubs.csv"_s), kOldClubs);
+    QByteArrayList temporaries;
+    for (auto it = atFirstRename.cbegin(); it != atFirstRename.cend(); ++it) {
+        if (it.key() != u"fencers.csv"_s && it.key() != u"clubs.csv"_s)
+            temporaries.append(it.value());
+    }
+    std::sort(temporaries.begin(), temporaries.end());
+    QByteArrayList expected{fixture.newFencers(), fixture.newClubs()};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(temporaries, expected);
+
+    QCOMPARE(fixture.entries(), (QStringList{u"clubs.csv"_s, u"fencers.csv"_s}));
+    QCOMPARE(fileBytes(fixture.folder + u"fencers.csv"_s), fixture.newFencers());
+    QCOMPARE(fileBytes(fixture.folder + u"clubs.csv"_s), fixture.newClubs());
+}
+
+void TestDatabaseFiles::faultDuringSave_data()
+{
+    QTest::addColumn<FileGroupWrite::Step>("step");
+    QTest::addColumn<QString>("file"); // empty: the folder
+    QTest::addColumn<bool>("fencersNew");
+    QTest::addColumn<bool>("clubsNew");
+
+    using Step = FileGroupWrite::Step;
+    QTest::newRow("writing the new fencers") << Step::WriteTemporary << u"fencers.csv"_s << false << false;
+    QTest::newRow("writing the new clubs") << Step::WriteTemporary << u"clubs.csv"_s << false << false;
+    QTest::newRow("first rename") << Step::Replace << u"fencers.csv"_s << false << false;
+    // The one moment the two files disagree: between the two renames.
+    QTest::newRow("second rename") << Step::Replace << u"clubs.csv"_s << true << false;
+    // Both files are in place, but a power cut could still undo the renames.
+    QTest::newRow("folder sync") << Step::SyncFolder << QString() << true << true;
+}
+
+void TestDatabaseFiles::faultDuringSave()
+{
+    QFETCH(FileGroupWrite::Step, step);
+    QFETCH(QString, file);
+    QFETCH(bool, fencersNew);
+    QFETCH(bool, clubsNew);
+
+    SaveFixture fixture;
+    DatabaseSaveOptions options;
+    options.steps = [&](FileGroupWrite::Step now, const QString &path) {
+        return !(now == step && (file.isEmpty() || QFileInfo(path).fileName() == file));
+    };
+    const DatabaseSaveResult result = saveDatabaseFiles(fixture.database, fixture.folder, options);
+
+    QVERIFY(!result.saved);
+    QVERIFY2(result.error.startsWith(file.isEmpty() ? QFileInfo(fixture.dir.path()).fileName() : file),
+             qPrintable(result.error));
+    QVERIFY(fixture.database.isUnsaved());
+    QCOMPARE(fileBytes(fixture.folder + u"fencers.csv"_s), fencersNew ? fixture.newFencers() : kOldFencers);
+    QCOMPARE(fileBytes(fixture.folder + u"clubs.csv"_s), clubsNew ? fixture.newClubs() : kOldClubs);
+    QCOMPARE(fixture.entries(), (QStringList{u"clubs.csv"_s, u"fencers.csv"_s})); // no temporaries
+}
+
+void TestDatabaseFiles::keepsFilesTheReaderPassesOver_data()
+{
+    QTest::addColumn<QByteArray>("fencers"); // null: no file
+    QTest::addColumn<QByteArray>("clubs");
+    QTest::addColumn<QStringList>("kept");
+
+    const QByteArray bom = "\xef\xbb\xbf";
+    QTest::newRow("fencers header in lower case")
+        << QByteArray("last name,first name,middle name,club name,club abrev,country\r\nOld,One\r\n")
+        << kOldClubs << QStringList{u"fencers.csv"_s};
+    QTest::newRow("clubs file of another program")
+        << kOldFencers << QByteArray("Name;Short\r\nOld Club;OC\r\n") << QStringList{u"clubs.csv"_s};
+    QTest::newRow("both passed over") << QByteArray("Fencers\r\n") << QByteArray(kOldFencers)
+                                      << QStringList{u"fencers.csv"_s, u"clubs.csv"_s};
+    QTest::newRow("a CR among LF line ends")
+        << QByteArray("Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\nOld,One\r") << kOldClubs
+        << QStringList{u"fencers.csv"_s};
+    QTest::newRow("a first line of binary data")
+        << QByteArray("\x00\x01\x02\xff", 4) << kOldClubs << QStringList{u"fencers.csv"_s};
+    // Files the reader takes are replaced as always.
+    QTest::newRow("LF line ends are read") << QByteArray(kOldFencers).replace("\r\n", "\n")
+                                           << QByteArray(kOldClubs).replace("\r\n", "\n") << QStringList{};
+    QTest::newRow("UTF-8 with its mark is read") << bom + kOldFencers << bom + kOldClubs << QStringList{};
+    QTest::newRow("header with its comma")
+        << QByteArray("Last Name,First Name,Middle Name,Club Name,Club Abrev,Country,\r\n")
+        << QByteArray("Club Name,Club Abrev,") << QStringList{};
+    QTest::newRow("empty files hold nothing") << QByteArray("") << QByteArray("") << QStringList{};
+    QTest::newRow("no files") << QByteArray() << QByteArray() << QStringList{};
+}
+
+void TestDatabaseFiles::keepsFilesTheReaderPassesOver()
+{
+    QFETCH(QByteArray, fencers);
+    QFETCH(QByteArray, clubs);
+    QFETCH(QStringList, kept);
+
+    SaveFixture fixture(fencers, clubs);
+    DatabaseSaveOptions options;
+    options.now = [] {
+        return QDateTime(QDate(2024, 3, 9), QTime(14, 5, 42));
+    };
+    const DatabaseSaveResult result = saveDatabaseFiles(fixture.database, fixture.folder, options);
+    QVERIFY2(result.saved, qPrintable(result.error));
+
+    std::vector<KeptDatabaseFile> expected;
+    QStringList entries{u"clubs.csv"_s, u"fencers.csv"_s};
+    for (const QString &name : kept) {
+        const QString backup = u"2024-03-09_14-05_"_s + name;
+        expected.push_back({fixture.folder + name, fixture.folder + backup});
+        entries.append(backup);
+        // Kept byte for byte.
+        QCOMPARE(fileBytes(fixture.folder + backup), name == u"fencers.csv"_s ? fencers : clubs);
+    }
+    QCOMPARE(result.kept, expected);
+    std::sort(entries.begin(), entries.end());
+    QCOMPARE(fixture.entries(), entries);
+    QCOMPARE(fileBytes(fixture.folder + u"fencers.csv"_s), fixture.newFencers());
+    QCOMPARE(fileBytes(fixture.folder + u"clubs.csv"_s), fixture.newClubs());
+
+    // One message names every kept file and where it went.
+    const QString notice = keptDatabaseFilesNotice(result.kept);
+    for (const KeptDatabaseFile &file : expected) {
+        QVERIFY2(notice.contains(u'"' + file.file + u'"'), qPrintable(notice));
+        QVERIFY2(notice.contains(u'"' + file.backup + u'"'), qPrintable(notice));
+    }
+
+    // The files now read as they were saved: the next save keeps nothing.
+    QVERIFY(saveDatabaseFiles(fixture.database, fixture.folder, options).kept.empty());
+}
+
+void TestDatabaseFiles::keepingNeverReplacesABackup()
+{
+    // A delete in the same minute left its backups.
+    SaveFixture fixture("Not a header\r\n", "Club Name,Club Abrev\r\n");
+    QVERIFY(writeBytes(fixture.folder + u"2024-03-09_14-05_fencers.csv"_s, "deleted earlier"));
+    DatabaseSaveOptions options;
+    options.now = [] {
+        return QDateTime(QDate(2024, 3, 9), QTime(14, 5));
+    };
+
+    const DatabaseSaveResult result = saveDatabaseFiles(fixture.database, fixture.folder, options);
+    QVERIFY(result.saved);
+    QCOMPARE(result.kept.size(), 1u);
+    QCOMPARE(result.kept[0].backup, fixture.folder + u"2024-03-09_14-05_2_fencers.csv"_s);
+    QCOMPARE(fileBytes(result.kept[0].backup), QByteArray("Not a header\r\n"));
+    QCOMPARE(fileBytes(fixture.folder + u"2024-03-09_14-05_fencers.csv"_s), QByteArray("deleted earlier"));
+}
+
+void TestDatabaseFiles::failedSavePutsKeptFilesBack()
+{
+    // The unread fencers file is moved aside before the renames; when the
+    // first rename fails, it goes back to its name.
+    const QByteArray unread = "Surname;Name\r\nOld;One\r\n";
+    SaveFixture fixture(unread, kOldClubs);
+    DatabaseSaveOptions options;
+    options.steps = [](FileGroupWrite::Step step, const QString &) {
+        return step != FileGroupWrite::Step::Replace;
+    };
+    const DatabaseSaveResult result = saveDatabaseFiles(fixture.database, fixture.folder, options);
+
+    QVERIFY(!result.saved);
+    QVERIFY(result.kept.empty());
+    QCOMPARE(fixture.entries(), (QStringList{u"clubs.csv"_s, u"fencers.csv"_s}));
+    QCOMPARE(fileBytes(fixture.folder + u"fencers.csv"_s), unread);
+    QCOMPARE(fileBytes(fixture.folder + u"clubs.csv"_s), kOldClubs);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseFiles)

@@ -93,6 +93,8 @@ private Q_SLOTS:
     void asksClubQuestion();
     void extractsClubs_data();
     void extractsClubs();
+    void readsEditedFiles_data();
+    void readsEditedFiles();
     void readsCountriesAlone();
     void answerOfMessageBox();
 };
@@ -149,8 +151,8 @@ void TestDatabaseReader::passesOverFencersFile_data()
         << QByteArray("Last Name,First Name,Middle Name,Club Name,Club Abrev,Country,,\r\n") + body << 0;
     QTest::newRow("header in other letter case")
         << QByteArray("last name,first name,middle name,club name,club abrev,country\r\n") + body << 0;
-    QTest::newRow("LF line ends make one long first line")
-        << QByteArray(kFencersHeaderLine).replace("\r\n", "\n") + QByteArray(body).replace("\r\n", "\n") << 0;
+    QTest::newRow("LF line ends, as a Linux editor saves")
+        << QByteArray(kFencersHeaderLine).replace("\r\n", "\n") + QByteArray(body).replace("\r\n", "\n") << 2;
     QTest::newRow("header only") << kFencersHeaderLine << 0;
     QTest::newRow("empty file") << QByteArray("") << 0;
     QTest::newRow("no file") << QByteArray() << 0;
@@ -283,6 +285,74 @@ void TestDatabaseReader::extractsClubs()
                                                     : QString::fromUtf16(kClubLabelDesignText));
     QCOMPARE(database.fencers().count(), fencers.size());
     QVERIFY(!database.isUnsaved());
+}
+
+void TestDatabaseReader::readsEditedFiles_data()
+{
+    QTest::addColumn<QByteArray>("fencers");
+    QTest::addColumn<QByteArray>("clubs");
+    QTest::addColumn<QStringList>("fencerEntries");
+    QTest::addColumn<QStringList>("clubEntries");
+
+    const QByteArray bom = "\xef\xbb\xbf";
+    const QStringList smith{u"Smith, John|Smith|John||Club A|CA|France"_s};
+    const QStringList clubA{u"Club A|CA"_s};
+    QTest::newRow("LF line ends") << QByteArray(
+                                         "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\n"
+                                         "Smith,John,,Club A,CA,France\n")
+                                  << QByteArray("Club Name,Club Abrev\nClub A,CA\n") << smith << clubA;
+    QTest::newRow("LF line ends, no LF at the end")
+        << QByteArray(
+               "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\nSmith,John,,Club A,CA,France")
+        << QByteArray("Club Name,Club Abrev\nClub A,CA") << smith << clubA;
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << bom + kFencersHeaderLine + "M\xc3\xbcller,J\xc3\xb6rg,,Club \xe2\x82\xac,CE,T\xc3\xbcrkiye\r\n"
+        << bom + kClubsHeaderLine + "Club \xe2\x82\xac,CE\r\n"
+        << QStringList{u"M\u00fcller, J\u00f6rg|M\u00fcller|J\u00f6rg||Club \u20ac|CE|T\u00fcrkiye"_s}
+        << QStringList{u"Club \u20ac|CE"_s};
+    QTest::newRow("UTF-8 with a byte-order mark and LF line ends")
+        << bom + "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\nS\xc3\xa9verine,Ann,,,,\n"
+        << bom + "Club Name,Club Abrev\n"
+        << QStringList{u"S\u00e9verine, Ann|S\u00e9verine|Ann||||"_s} << QStringList{};
+    // What the writer makes is read exactly as before: Windows-1252 bytes,
+    // and a line feed alone in a CR LF file stays inside its line.
+    QTest::newRow("Windows-1252, CR LF")
+        << kFencersHeaderLine + "M\xfcller,J\xf6rg,,Club \x80,CE,X\r\n"
+        << kClubsHeaderLine + "Club \x80,CE\r\n"
+        << QStringList{u"M\u00fcller, J\u00f6rg|M\u00fcller|J\u00f6rg||Club \u20ac|CE|X"_s}
+        << QStringList{u"Club \u20ac|CE"_s};
+    QTest::newRow("LF inside a line of a CR LF file")
+        << kFencersHeaderLine + "Smith,John\nJones,Mary\r\n"
+        << kClubsHeaderLine + "A\nB,AB\r\n"
+        << QStringList{u"Smith, John\nJones Mary|Smith|John\nJones|Mary|||"_s} << QStringList{u"A\nB|AB"_s};
+    // One carriage return anywhere keeps the old rule for the whole file.
+    QTest::newRow("a CR among LF line ends")
+        << QByteArray("Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\nSmith,John\r")
+        << QByteArray("Club Name,Club Abrev\nClub A,CA\r") << QStringList{} << QStringList{};
+    // Without its mark, UTF-8 is taken for Windows-1252, as it always was.
+    QTest::newRow("UTF-8 without a byte-order mark")
+        << kFencersHeaderLine + "M\xc3\xbcller,Ann\r\n"
+        << QByteArray() << QStringList{u"M\u00c3\u00bcller, Ann|M\u00c3\u00bcller|Ann||||"_s}
+        << QStringList{};
+}
+
+void TestDatabaseReader::readsEditedFiles()
+{
+    QFETCH(QByteArray, fencers);
+    QFETCH(QByteArray, clubs);
+    QFETCH(QStringList, fencerEntries);
+    QFETCH(QStringList, clubEntries);
+
+    DataFolder folder;
+    folder.write(u"fencers.csv"_s, fencers);
+    folder.write(u"clubs.csv"_s, clubs);
+    Database database;
+    RecordingProgress progress;
+    DatabaseReader reader(database, folder.path(), progress);
+    reader.run();
+
+    QCOMPARE(flat(database.fencers()), fencerEntries);
+    QCOMPARE(flat(database.clubs()), clubEntries);
 }
 
 void TestDatabaseReader::readsCountriesAlone()

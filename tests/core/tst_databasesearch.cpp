@@ -34,6 +34,8 @@ private Q_SLOTS:
     void completesOnLeaving_data();
     void completesOnLeaving();
     void fencerClickCopies();
+    void fencerClickTakesTheClickedFencer_data();
+    void fencerClickTakesTheClickedFencer();
     void listClickSelectsFirstEqualEntry();
     void defaultCountry();
 
@@ -222,6 +224,48 @@ void TestDatabaseSearch::fencerClickCopies()
     QCOMPARE(ana.clubRow, 0);
     QCOMPARE(ana.clubText, u"Club B"_s);
     QCOMPARE(ana.countryRow, -1);
+}
+
+void TestDatabaseSearch::fencerClickTakesTheClickedFencer_data()
+{
+    QTest::addColumn<int>("clickedRow");
+    QTest::addColumn<int>("firstWithText"); // where the name box's search lands
+    QTest::addColumn<QString>("clubText");
+    QTest::addColumn<QString>("countryText");
+
+    QTest::newRow("first of two of one name") << 0 << 0 << u"Club B"_s << u"Wales"_s;
+    QTest::newRow("second of two of one name") << 2 << 0 << u"NY Athletic"_s << u"France"_s;
+    QTest::newRow("a name the one before begins with") << 3 << 1 << u""_s << u"United States"_s;
+}
+
+void TestDatabaseSearch::fencerClickTakesTheClickedFencer()
+{
+    QFETCH(int, clickedRow);
+    QFETCH(int, firstWithText);
+    QFETCH(QString, clubText);
+    QFETCH(QString, countryText);
+
+    Database database;
+    database.fencers().addEntries({
+        fencer(u"Smith"_s, u"John"_s, u""_s, u"Club B"_s, u"Wales"_s),
+        fencer(u"Lee"_s, u"Anna"_s, u"Maria"_s, u"Club B"_s, u"Wales"_s),
+        fencer(u"Smith"_s, u"John"_s, u""_s, u"NY Athletic"_s, u"France"_s),
+        fencer(u"Lee"_s, u"Anna"_s, u""_s, u"Nowhere"_s, u"United States"_s),
+    });
+    database.clubs().addEntries({{u"Club B"_s, {u"CB"_s}}, {u"NY Athletic"_s, {u"NY AC"_s}}});
+    database.countries().addEntries({{u"France"_s, {u"FRA"_s, u"fra.bmp"_s}},
+                                     {u"United States"_s, {u"USA"_s, u"usa"_s}},
+                                     {u"Wales"_s, {u"WAL"_s, u"unionflag.bmp"_s}}});
+
+    const FencerClickCopy copy = fencerListClick(database, clickedRow);
+    QCOMPARE(copy.nameText, database.fencers().entry(clickedRow).text);
+    QCOMPARE(database.fencers().find(copy.nameText, FindIn::Text, FindMatch::Prefix), firstWithText);
+    // The fencer clicked stays the one selected, and its own club and country are copied.
+    QCOMPARE(copy.clubText, clubText);
+    QCOMPARE(copy.clubRow, database.clubs().find(clubText, FindIn::Text, FindMatch::Whole));
+    QCOMPARE(copy.countryText, countryText);
+    QCOMPARE(copy.countryRow, database.countries().find(countryText, FindIn::Text, FindMatch::Whole));
+    QCOMPARE(copy.fencerRow, clickedRow);
 }
 
 void TestDatabaseSearch::listClickSelectsFirstEqualEntry()

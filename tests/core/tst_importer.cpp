@@ -64,6 +64,8 @@ private Q_SLOTS:
     void abortRereadsFiles();
     void badInput_data();
     void badInput();
+    void importAfterEditedFencersFile_data();
+    void importAfterEditedFencersFile();
 
 private:
     // Reads the data folder as the program does at start-up.
@@ -192,6 +194,49 @@ void TestImporter::badInput()
     QCOMPARE(flat(m_database->clubs()), clubsBefore);
     const int fencers = records == 2 ? 2 : 1;
     QCOMPARE(m_database->fencers().count(), fencers);
+}
+
+void TestImporter::importAfterEditedFencersFile_data()
+{
+    QTest::addColumn<QByteArray>("fencersFile");
+    QTest::addColumn<bool>("read");
+
+    // Saved again by a Linux editor: read at start-up, so the import adds to it.
+    QTest::newRow("LF line ends") << QByteArray(kFencersFile).replace("\r\n", "\n") << true;
+    QTest::newRow("UTF-8 with its mark") << "\xef\xbb\xbf"_ba + kFencersFile << true;
+    // Not read at all: the save at the end of the import keeps it aside.
+    QTest::newRow("header of another program") << "Surname,Given\r\nSmith,John\r\n"_ba << false;
+}
+
+void TestImporter::importAfterEditedFencersFile()
+{
+    QFETCH(QByteArray, fencersFile);
+    QFETCH(bool, read);
+
+    QVERIFY(testfiles::writeBytes(m_data->filePath(u"fencers.csv"_s), fencersFile));
+    m_database = std::make_unique<Database>();
+    readDatabase();
+    QCOMPARE(m_database->fencers().count(), read ? 1 : 0);
+    QVERIFY(testfiles::writeBytes(exportPath(), kExportHeader + "doe,jane,,Club B,CB,USA\n"));
+
+    Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
+    QCOMPARE(importer.run(exportPath()), ImportOutcome::Finished);
+    QVERIFY(importer.saveError().isEmpty());
+
+    const QByteArray saved = fileBytes(m_data->filePath(u"fencers.csv"_s));
+    QVERIFY(saved.contains("\r\nDoe,Jane,,Club B,CB,United States\r\n"));
+    QCOMPARE(saved.contains("\r\nSmith,John,,Club A,CA,France\r\n"), read);
+    const QStringList backups = QDir(m_data->path()).entryList({u"*_fencers.csv"_s}, QDir::Files);
+    if (read) {
+        QVERIFY(importer.keptFiles().empty());
+        QVERIFY(backups.isEmpty());
+    } else {
+        QCOMPARE(backups.size(), 1);
+        QCOMPARE(importer.keptFiles().size(), 1u);
+        QCOMPARE(importer.keptFiles()[0].file, m_data->filePath(u"fencers.csv"_s));
+        QCOMPARE(importer.keptFiles()[0].backup, m_data->filePath(backups[0]));
+        QCOMPARE(fileBytes(importer.keptFiles()[0].backup), fencersFile);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImporter)

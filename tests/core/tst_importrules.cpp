@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -218,6 +220,22 @@ void TestImportRules::templateSearch()
     QVERIFY(found);
     QCOMPARE(found->fileName, u"Header7.csv"_s);
     QCOMPARE(found->columns, (ImportColumnMap{.last = 2, .first = 3, .club = 1}));
+
+    // Templates edited anywhere: line feeds alone, carriage returns alone.
+    writeFile(folder.filePath(u"Header3.csv"_s), "Last,Club\nSurname,Team\n");
+    writeFile(folder.filePath(u"Header4.csv"_s), "Club,Last\rTeam,Name\r");
+    writeFile(folder.filePath(u"Header5.csv"_s), "First,Last\nGiven,Family");
+    for (const auto &[header, fileName, columns] :
+         {std::tuple{u"Surname,Team"_s, u"Header3.csv"_s, ImportColumnMap{.last = 1, .club = 2}},
+          std::tuple{u"Team,Name"_s, u"Header4.csv"_s, ImportColumnMap{.last = 2, .club = 1}},
+          std::tuple{u"Given,Family"_s, u"Header5.csv"_s, ImportColumnMap{.last = 2, .first = 1}}}) {
+        found = findImportTemplate(dir.path(), header);
+        QVERIFY2(found, qPrintable(fileName));
+        QCOMPARE(found->fileName, fileName);
+        QCOMPARE(found->columns, columns);
+    }
+    // A line feed ends the line, so the rest is no part of the header.
+    QVERIFY(!findImportTemplate(dir.path(), u"Surname,Team\n"));
 
     QVERIFY(!findImportTemplate(dir.path(), u"Code"));
     QVERIFY(!findImportTemplate(dir.path(), u"\"Team\",\"Surname\",\"Given\""));

@@ -6,11 +6,14 @@
 #include "gui/database/previewbox.h"
 #include "gui/database/searchbox.h"
 
+#include "support/filebytes.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,9 +75,12 @@ private Q_SLOTS:
     void enterTakesTheSelectedEntry();
     void fencerClickCopiesIntoTheBoxes_data();
     void fencerClickCopiesIntoTheBoxes();
+    void fencerClickTakesTheClickedOfTwoOfOneName();
     void clubClickSelectsFirstEqualClub();
     void headerClicksSort();
     void saveButtonFollowsTheUnsavedFlag();
+    void failedSaveIsShown();
+    void saveKeepsAFileItCouldNotRead();
     void defaultCountryButtons();
     void resetEditorEmptiesBoxesAndPreviews();
     void deleteAsksFirst_data();
@@ -85,8 +91,16 @@ private:
     void clickRow(DatabaseListView *list, int row);
     void clickHeader(DatabaseListView *list, int column);
 
+    struct Shown
+    {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+    };
+
     QTemporaryDir m_dir;
     DataFolders m_folders;
+    QList<Shown> m_shown;
     std::unique_ptr<Database> m_database;
     std::unique_ptr<QWidget> m_window;
     DatabasePanel *m_panel = nullptr;
@@ -125,6 +139,10 @@ void TestDatabasePanel::init()
     m_window = std::make_unique<QWidget>();
     m_window->resize(700, 700);
     m_panel = new DatabasePanel(*m_database, m_folders, m_window.get(), ScreenMetrics{});
+    m_shown.clear();
+    m_panel->setShowMessage([this](QMessageBox::Icon icon, const QString &title, const QString &text) {
+        m_shown.append({icon, title, text});
+    });
     m_elsewhere = new QPushButton(u"elsewhere"_s, m_window.get());
     m_panel->setUpColumns();
     SkipProgress progress;
@@ -348,6 +366,21 @@ void TestDatabasePanel::fencerClickCopiesIntoTheBoxes()
     }
 }
 
+void TestDatabasePanel::fencerClickTakesTheClickedOfTwoOfOneName()
+{
+    // A second "Smith, John", of another club and country, at the end.
+    m_database->fencers().add(
+        {u"Smith, John"_s, {u"Smith"_s, u"John"_s, u""_s, u"Club B"_s, u"CB"_s, u"Wales"_s}});
+    clickRow(m_panel->lvwFencerData(), 4);
+
+    QCOMPARE(m_panel->txtSearchName()->text(), u"Smith, John"_s);
+    QCOMPARE(m_panel->lvwFencerData()->selectedRow(), 4);
+    QCOMPARE(m_panel->txtSearchClub()->text(), u"Club B"_s);
+    QCOMPARE(m_panel->lvwClubData()->selectedRow(), 1);
+    QCOMPARE(m_panel->txtSearchCountry()->text(), u"Wales"_s);
+    QCOMPARE(m_panel->lvwCountryData()->selectedRow(), 2);
+}
+
 void TestDatabasePanel::clubClickSelectsFirstEqualClub()
 {
     clickRow(m_panel->lvwClubData(), 2); // "CLUB B"
@@ -412,6 +445,56 @@ void TestDatabasePanel::saveButtonFollowsTheUnsavedFlag()
     QVERIFY(fencers.open(QIODevice::ReadOnly));
     QVERIFY(fencers.readAll().endsWith(
         "Bergstrand,Olof,Erik,Club B,CB,Atlantis\r\nZed,Ann,,Club B,CB,Wales\r\n"));
+}
+
+void TestDatabasePanel::failedSaveIsShown()
+{
+    // A folder where "fencers.csv" should be cannot be replaced by a file.
+    const QString fencers = m_folders.dataFolder + u"fencers.csv"_s;
+    QVERIFY(QFile::remove(fencers));
+    QVERIFY(QDir().mkdir(fencers));
+    const auto removeFolder = qScopeGuard([&] { QDir().rmdir(fencers); });
+    const QByteArray clubs = testfiles::fileBytes(m_folders.dataFolder + u"clubs.csv"_s);
+    m_database->setUnsaved(true);
+
+    QTest::mouseClick(m_panel->cmdSaveDatabase(), Qt::LeftButton);
+
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].icon, QMessageBox::Warning);
+    const QString start = u"The database could not be saved:\nfencers.csv: "_s;
+    QVERIFY2(m_shown[0].text.startsWith(start), qPrintable(m_shown[0].text));
+    QVERIFY(m_shown[0].text.size() > start.size());
+    // Nothing changed, and the button is there for another try.
+    QCOMPARE(testfiles::fileBytes(m_folders.dataFolder + u"clubs.csv"_s), clubs);
+    QVERIFY(m_panel->cmdSaveDatabase()->isEnabled());
+    QVERIFY(m_database->isUnsaved());
+}
+
+void TestDatabasePanel::saveKeepsAFileItCouldNotRead()
+{
+    // Replaced after start-up by a file the reader would pass over.
+    const QByteArray foreign = "Club;Short\r\nFoil Club;FC\r\n";
+    const QString clubs = m_folders.dataFolder + u"clubs.csv"_s;
+    QVERIFY(testfiles::writeBytes(clubs, foreign));
+    m_database->setUnsaved(true);
+
+    QTest::mouseClick(m_panel->cmdSaveDatabase(), Qt::LeftButton);
+    QVERIFY(!m_panel->cmdSaveDatabase()->isEnabled());
+
+    const QStringList backups = QDir(m_folders.dataFolder).entryList({u"*_clubs.csv"_s}, QDir::Files);
+    QCOMPARE(backups.size(), 1);
+    const QString backup = m_folders.dataFolder + backups[0];
+    QCOMPARE(testfiles::fileBytes(backup), foreign);
+    QVERIFY(testfiles::fileBytes(clubs).startsWith("Club Name,Club Abrev\r\nNY Athletic,NYAC\r\n"));
+    // Told once, with the file and the place it was kept.
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].icon, QMessageBox::Information);
+    QVERIFY2(m_shown[0].text.contains(u'"' + clubs + u'"'), qPrintable(m_shown[0].text));
+    QVERIFY2(m_shown[0].text.contains(u'"' + backup + u'"'), qPrintable(m_shown[0].text));
+
+    m_database->setUnsaved(true);
+    QTest::mouseClick(m_panel->cmdSaveDatabase(), Qt::LeftButton);
+    QCOMPARE(m_shown.size(), 1);
 }
 
 void TestDatabasePanel::defaultCountryButtons()

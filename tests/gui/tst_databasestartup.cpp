@@ -12,9 +12,11 @@
 
 #include "support/filebytes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -55,6 +57,9 @@ private Q_SLOTS:
     void shutdownOffersToSave_data();
     void shutdownOffersToSave();
     void shutdownDuringAnImportDropsIt();
+    void failedSaveAtShutdownAsksToQuit_data();
+    void failedSaveAtShutdownAsksToQuit();
+    void failedSaveQuestionKeepsTheProgramOnEscape();
 
 private:
     QString dataFolder() const { return m_documents + u"/CorvData/"; }
@@ -200,6 +205,89 @@ void TestDatabaseStartup::shutdownDuringAnImportDropsIt()
     // The windows the shutdown let go of go without taking anything along.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!mainWindow);
+}
+
+void TestDatabaseStartup::failedSaveAtShutdownAsksToQuit_data()
+{
+    QTest::addColumn<bool>("quitAnyway");
+    QTest::newRow("Quit Without Saving") << true;
+    QTest::newRow("Don't Quit, then save again") << false;
+}
+
+void TestDatabaseStartup::failedSaveAtShutdownAsksToQuit()
+{
+    QFETCH(bool, quitAnyway);
+
+    QStringList asked;
+    m_app->setAskSaveBeforeQuit([&] {
+        asked.append(u"save?"_s);
+        return true;
+    });
+    m_app->setAskQuitAfterFailedSave([&](const QString &error) {
+        asked.append(u"quit? "_s + error);
+        return quitAnyway;
+    });
+    QVERIFY(m_app->main());
+    Database &database = m_app->database();
+    database.fencers().add(
+        {u"Brown, Ann"_s, {u"Brown"_s, u"Ann"_s, u""_s, u"Club C"_s, u"CC"_s, u"Chile"_s}});
+    database.setUnsaved(true);
+    // A folder where "clubs.csv" should be: the save fails and changes nothing.
+    const QString clubs = dataFolder() + u"clubs.csv"_s;
+    QVERIFY(QDir().mkdir(clubs));
+
+    m_app->frameWindow()->close();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked[0], u"save?"_s);
+    QVERIFY2(asked[1].startsWith(u"quit? clubs.csv: "_s), qPrintable(asked[1]));
+    QCOMPARE(readBytes(dataFolder() + u"fencers.csv"_s), kFencers);
+    QCOMPARE(m_endCalls, quitAnyway ? 1 : 0);
+    QCOMPARE(m_app->isQuitting(), quitAnyway);
+    if (quitAnyway)
+        return;
+
+    // Still running with the data; once the folder is gone, the next close saves it.
+    QVERIFY(m_app->mainWindow()->isVisible());
+    QVERIFY(database.isUnsaved());
+    QVERIFY(QDir().rmdir(clubs));
+    m_app->frameWindow()->close();
+    QCOMPARE(asked.size(), 3);
+    QCOMPARE(m_endCalls, 1);
+    QCOMPARE(readBytes(dataFolder() + u"fencers.csv"_s), kFencers + "Brown,Ann,,Club C,CC,Chile\r\n");
+}
+
+void TestDatabaseStartup::failedSaveQuestionKeepsTheProgramOnEscape()
+{
+    // The program's own question, answered with Escape as a hurried user might.
+    m_app->setAskSaveBeforeQuit([] { return true; });
+    QVERIFY(m_app->main());
+    m_app->database().setUnsaved(true);
+    const QString clubs = dataFolder() + u"clubs.csv"_s;
+    QVERIFY(QDir().mkdir(clubs));
+
+    QString title;
+    QString text;
+    QStringList buttons;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->windowTitle();
+        text = box->text();
+        for (const QAbstractButton *button : box->buttons())
+            buttons.append(button->text());
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    m_app->frameWindow()->close();
+
+    QCOMPARE(title, u"Database not saved"_s);
+    QVERIFY2(text.contains(u"clubs.csv: "_s), qPrintable(text));
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{u"Don't Quit"_s, u"Quit Without Saving"_s}));
+    QCOMPARE(m_endCalls, 0);
+    QVERIFY(!m_app->isQuitting());
+    QVERIFY(m_app->database().isUnsaved());
+    QVERIFY(QDir().rmdir(clubs));
 }
 
 QTEST_MAIN(TestDatabaseStartup)

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void nothingChanges_data();
     void nothingChanges();
     void failedSaveIsReported();
+    void importAfterEditedFencersFile_data();
+    void importAfterEditedFencersFile();
 
 private:
     QString dataFolder() const { return m_folders.dataFolder; }
@@ -392,6 +394,50 @@ void TestImportWizard::failedSaveIsReported()
     // Still unsaved: the button is there for another try.
     QVERIFY(m_panel->cmdSaveDatabase()->isEnabled());
     QVERIFY(m_panel->cmdUpdateDB()->isEnabled());
+}
+
+void TestImportWizard::importAfterEditedFencersFile_data()
+{
+    QTest::addColumn<QByteArray>("fencersFile");
+    QTest::addColumn<bool>("read");
+
+    QTest::newRow("LF line ends") << QByteArray(kFencersFile).replace("\r\n", "\n") << true;
+    QTest::newRow("header of another program") << "Nom,Prenom\r\nLambert,Claire\r\n"_ba << false;
+}
+
+void TestImportWizard::importAfterEditedFencersFile()
+{
+    QFETCH(QByteArray, fencersFile);
+    QFETCH(bool, read);
+
+    // The program starts with the edited file.
+    const QString fencers = dataFolder() + u"fencers.csv"_s;
+    QVERIFY(writeBytes(fencers, fencersFile));
+    for (DatabaseListModel *list : {&m_database->fencers(), &m_database->clubs(), &m_database->countries()})
+        list->clear();
+    SkipProgress progress;
+    m_panel->readDatabaseFiles(progress);
+    QCOMPARE(m_database->fencers().count(), read ? 1 : 0);
+
+    m_chosen = writeExport(fileBytes(kExampleFolder + u"/export-combined.csv"_s));
+    clickImport();
+
+    QVERIFY(fileBytes(fencers).contains("\r\nKowalski,Piotr,Jan,Wisla Sabre,WS,Poland\r\n"));
+    QCOMPARE(fileBytes(fencers).contains("\r\nLambert,Claire,,Lames de Lune,LDL,France\r\n"), read);
+    const QStringList backups = QDir(dataFolder()).entryList({u"*_fencers.csv"_s}, QDir::Files);
+    if (read) {
+        QVERIFY(backups.isEmpty());
+        QCOMPARE(m_shown.size(), 0);
+        return;
+    }
+    // Kept aside, and the user told once where.
+    QCOMPARE(backups.size(), 1);
+    const QString backup = dataFolder() + backups[0];
+    QCOMPARE(fileBytes(backup), fencersFile);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].icon, QMessageBox::Information);
+    QVERIFY2(m_shown[0].text.contains(u'"' + fencers + u'"'), qPrintable(m_shown[0].text));
+    QVERIFY2(m_shown[0].text.contains(u'"' + backup + u'"'), qPrintable(m_shown[0].text));
 }
 
 QTEST_MAIN(TestImportWizard)

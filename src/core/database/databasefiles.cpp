@@ -4,6 +4,10 @@
 #include "core/app/settingsfiles.h"
 #include "database.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -33,22 +37,56 @@ template <std::size_t N> std::array<QStringView, N> splitFields(QStringView line
 
 } // namespace
 
+DatabaseLineReader DatabaseLineReader::forDatabaseFile(QStringView text)
+{
+    return DatabaseLineReader(text, text.contains(u'\r') ? LineEnds::CarriageReturn : LineEnds::LineFeed);
+}
+
 QStringView DatabaseLineReader::next()
 {
     const qsizetype start = m_pos;
-    qsizetype end = m_text.indexOf(u'\r', start);
+    qsizetype end = start;
+    switch (m_ends) {
+    case LineEnds::CarriageReturn:
+        end = m_text.indexOf(u'\r', start);
+        break;
+    case LineEnds::LineFeed:
+        end = m_text.indexOf(u'\n', start);
+        break;
+    case LineEnds::Any:
+        while (end < m_text.size() && m_text[end] != u'\r' && m_text[end] != u'\n')
+            ++end;
+        break;
+    }
     if (end < 0)
         end = m_text.size();
     m_pos = end + 1;
-    if (m_pos < m_text.size() && m_text[m_pos] == u'\n')
+    // CR LF is one line end wherever a CR ends a line.
+    if (end < m_text.size() && m_text[end] == u'\r' && m_pos < m_text.size() && m_text[m_pos] == u'\n')
         ++m_pos;
     return m_text.sliced(start, end - start);
+}
+
+QString databaseFileText(QByteArrayView bytes)
+{
+    static constexpr QByteArrayView kUtf8Mark("\xef\xbb\xbf");
+    if (bytes.startsWith(kUtf8Mark))
+        return QString::fromUtf8(bytes.sliced(kUtf8Mark.size()));
+    return cp1252::decode(bytes);
 }
 
 bool isDatabaseHeader(QStringView firstLine, QStringView header)
 {
     const QStringView line = firstLine.endsWith(u',') ? firstLine.chopped(1) : firstLine;
     return line == header;
+}
+
+bool isReadableDatabaseFile(QByteArrayView bytes, QStringView header)
+{
+    // Only the first line is decoded, but where it ends depends on the
+    // whole file. CR and LF are the same bytes in both encodings.
+    const qsizetype lineEnd = bytes.indexOf(bytes.contains('\r') ? '\r' : '\n');
+    return isDatabaseHeader(databaseFileText(lineEnd < 0 ? bytes : bytes.first(lineEnd)), header);
 }
 
 QString StringPool::intern(QStringView text)
@@ -173,21 +211,105 @@ QByteArray clubsFileBytes(const DatabaseListModel &clubs)
     return cp1252::encode(text);
 }
 
-bool saveDatabaseFiles(Database &database, const QString &dataFolder, QString *error)
+namespace {
+
+// Before a save replaces a database file that the reader passed over, the
+// file is renamed to a free backup name beside it: the lists never held
+// its data, so writing them would lose it. A file of no bytes holds
+// nothing to keep. False when the file could not be moved aside.
+bool keepUnreadFile(const QString &path, QStringView header, const QDateTime &when,
+                    std::vector<KeptDatabaseFile> &kept, QString *error)
 {
-    QStringList errors;
-    auto save = [&](QStringView fileName, const QByteArray &bytes) {
-        QString why;
-        if (!writeFileAtomically(dataFolder + fileName, bytes, &why))
-            errors.append(fileName % u": " % why);
-    };
-    save(kFencersFileName, fencersFileBytes(database.fencers()));
-    save(kClubsFileName, clubsFileBytes(database.clubs()));
-    if (!errors.isEmpty()) {
-        if (error)
-            *error = errors.join(u"; ");
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() == 0)
+        return true;
+    const std::optional<QByteArray> bytes = readWholeFile(path);
+    if (bytes && isReadableDatabaseFile(*bytes, header))
+        return true;
+    const QString folder = info.absolutePath() + u'/';
+    const QString backup = folder + backupNames(folder, when, {info.fileName()}).constFirst();
+    // QFile::rename never replaces a file that took the name meanwhile.
+    QFile file(path);
+    if (!file.rename(backup)) {
+        *error = u"not read and could not be kept as %1: %2"_s.arg(backup, file.errorString());
         return false;
     }
-    database.setUnsaved(false);
+    kept.push_back({path, backup});
     return true;
+}
+
+// A save that fails after keeping files puts back those it did not replace,
+// so the folder looks as before.
+void restoreKeptFiles(std::vector<KeptDatabaseFile> &kept)
+{
+    std::erase_if(kept, [](const KeptDatabaseFile &file) {
+        const QFileInfo place(file.file);
+        return !place.exists() && !place.isSymLink() && QFile::rename(file.backup, file.file);
+    });
+}
+
+} // namespace
+
+DatabaseSaveResult saveDatabaseFiles(Database &database, const QString &dataFolder,
+                                     const DatabaseSaveOptions &options)
+{
+    struct File
+    {
+        QStringView name;
+        QStringView header;
+        QByteArray bytes;
+    };
+    const std::array<File, 2> files = {{
+        {kFencersFileName, kFencersHeader, fencersFileBytes(database.fencers())},
+        {kClubsFileName, kClubsHeader, clubsFileBytes(database.clubs())},
+    }};
+
+    DatabaseSaveResult result;
+    FileGroupWrite write(options.steps);
+    for (const File &file : files) {
+        if (!write.stage(dataFolder + file.name, file.bytes)) {
+            result.error = file.name % u": " % write.errorString();
+            return result;
+        }
+    }
+
+    const QStringList targets = write.targets();
+    const QDateTime now = options.now();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        QString why;
+        if (!keepUnreadFile(targets.at(static_cast<qsizetype>(i)), files[i].header, now, result.kept, &why)) {
+            result.error = files[i].name % u": " % why;
+            write.discard();
+            restoreKeptFiles(result.kept);
+            return result;
+        }
+    }
+
+    if (!write.commit()) {
+        const QString failed = QFileInfo(write.failedPath()).fileName();
+        result.error = failed % u": " % write.errorString();
+        restoreKeptFiles(result.kept);
+        return result;
+    }
+    database.setUnsaved(false);
+    result.saved = true;
+    return result;
+}
+
+QString keptDatabaseFilesNotice(const std::vector<KeptDatabaseFile> &kept)
+{
+    QStringList paragraphs;
+    for (const KeptDatabaseFile &file : kept) {
+        paragraphs.append(
+            u"\"%1\" was not read: its first line is not the header the program expects. "
+            u"So that its data is not lost, it was kept as \"%2\" instead of being overwritten."_s.arg(
+                QDir::toNativeSeparators(file.file), QDir::toNativeSeparators(file.backup)));
+    }
+    return paragraphs.join(u"\n\n"_s);
+}
+
+QString databaseSaveFailedText(const QString &error)
+{
+    return u"The database could not be saved:\n%1\n\nThe changes are still in the lists; "
+           u"\"Save Updated Database\" tries again."_s.arg(error);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/filegroupwrite.h"
+#include "databasedelete.h"
 #include "databaseentry.h"
 
 #include <QByteArray>
@@ -22,25 +24,49 @@ inline constexpr auto kCountriesFileName = u"countries.csv";
 inline constexpr auto kFencersHeader = u"Last Name,First Name,Middle Name,Club Name,Club Abrev,Country";
 inline constexpr auto kClubsHeader = u"Club Name,Club Abrev";
 
-// Lines of a database file: a line ends at CR or at CR LF; a line feed alone
-// stays inside its line. A file ending with a line end has no empty last line.
+// Lines of a text. By default a line ends at CR or at CR LF and a line feed
+// alone stays inside its line; LineFeed ends lines at LF only, Any at CR,
+// CR LF or LF. A text ending with a line end has no empty last line.
 class DatabaseLineReader final
 {
 public:
-    explicit DatabaseLineReader(QStringView text) : m_text(text) {}
+    enum class LineEnds
+    {
+        CarriageReturn,
+        LineFeed,
+        Any
+    };
 
+    explicit DatabaseLineReader(QStringView text, LineEnds ends = LineEnds::CarriageReturn)
+        : m_text(text), m_ends(ends)
+    {
+    }
+    // A database file is read by the CR rule, unless it holds no CR at all:
+    // then its lines end at LF, as a Linux editor leaves them.
+    static DatabaseLineReader forDatabaseFile(QStringView text);
+
+    LineEnds lineEnds() const { return m_ends; }
     bool atEnd() const { return m_pos >= m_text.size(); }
     QStringView next();
 
 private:
     QStringView m_text;
+    LineEnds m_ends;
     qsizetype m_pos = 0;
 };
+
+// The text of "fencers.csv" or "clubs.csv": Windows-1252, as the program
+// writes them, unless they begin with a UTF-8 byte-order mark (an editor
+// saved them as UTF-8): then UTF-8 without the mark.
+QString databaseFileText(QByteArrayView bytes);
 
 // The first line of "fencers.csv" or "clubs.csv" is accepted when, with a
 // comma appended unless it ends with one, it equals the header and a comma
 // exactly (letter case and blanks count).
 bool isDatabaseHeader(QStringView firstLine, QStringView header);
+// Whether the reader takes a file of these bytes, that is its first line
+// is the header.
+bool isReadableDatabaseFile(QByteArrayView bytes, QStringView header);
 
 // Repeated names (clubs, abbreviations, countries, common first names) share
 // one string while many fencers are read, which keeps the lists small.
@@ -106,8 +132,44 @@ std::vector<DatabaseEntry> readCountries(QByteArrayView bytes);
 QByteArray fencersFileBytes(const DatabaseListModel &fencers);
 QByteArray clubsFileBytes(const DatabaseListModel &clubs);
 
-// Writes "fencers.csv" and "clubs.csv" into the data folder, each through a
-// temporary file renamed over the old one, so a failure never leaves a half
-// written database. Both files are attempted; the unsaved flag is cleared
-// only when both were written. On failure, error names what went wrong.
-bool saveDatabaseFiles(Database &database, const QString &dataFolder, QString *error = nullptr);
+// A database file the reader passed over (its first line is not the
+// header, or it could not be read), renamed aside before a save replaced
+// it: it holds data the lists never had.
+struct KeptDatabaseFile
+{
+    QString file;   // full path of the database file
+    QString backup; // full path it was renamed to
+
+    bool operator==(const KeptDatabaseFile &) const = default;
+};
+
+struct DatabaseSaveResult
+{
+    bool saved = false;
+    QString error; // "fencers.csv: why", when not saved
+    std::vector<KeptDatabaseFile> kept;
+
+    explicit operator bool() const { return saved; }
+};
+
+struct DatabaseSaveOptions
+{
+    // The time the backup names of kept files are stamped with.
+    DateTimeSource now = &QDateTime::currentDateTime;
+    // Sees (and may fail) every step of the write; for tests.
+    FileGroupWrite::StepHook steps;
+};
+
+// Writes "fencers.csv" and "clubs.csv" into the data folder together: both
+// new files are written completely beside the old ones first, then an old
+// file the reader would pass over is renamed to a free backup name (the
+// delete's stamp), then both new files are renamed over the old ones and the
+// folder is synced. A failure before the renames changes neither file. The
+// unsaved flag is cleared only when both were written.
+DatabaseSaveResult saveDatabaseFiles(Database &database, const QString &dataFolder,
+                                     const DatabaseSaveOptions &options = {});
+
+// What the user is told, in one message, about the files a save kept aside.
+QString keptDatabaseFilesNotice(const std::vector<KeptDatabaseFile> &kept);
+// What the user is told when "Save Updated Database" failed, with the reason.
+QString databaseSaveFailedText(const QString &error);

@@ -1,6 +1,5 @@
 #include "databasereader.h"
 
-#include "core/app/cp1252.h"
 #include "core/app/settingsfiles.h"
 #include "database.h"
 #include "databasefiles.h"
@@ -51,15 +50,16 @@ void DatabaseReader::readFencers()
     const std::optional<QByteArray> bytes = readDatabaseFile(m_dataFolder + kFencersFileName);
     if (!bytes)
         return;
-    const QString text = cp1252::decode(*bytes);
-    DatabaseLineReader lines(text);
+    const QString text = databaseFileText(*bytes);
+    DatabaseLineReader lines = DatabaseLineReader::forDatabaseFile(text);
     if (!isDatabaseHeader(lines.next(), kFencersHeader))
         return;
 
     m_progress.setRecordCounterVisible(true);
     m_progress.pumpEvents();
     std::vector<DatabaseEntry> entries;
-    entries.reserve(static_cast<std::size_t>(bytes->count('\r')));
+    const bool crLines = lines.lineEnds() == DatabaseLineReader::LineEnds::CarriageReturn;
+    entries.reserve(static_cast<std::size_t>(bytes->count(crLines ? '\r' : '\n')));
     StringPool pool;
     int count = 0;
     while (!lines.atEnd()) {
@@ -76,8 +76,8 @@ bool DatabaseReader::readClubsAndAsk()
     const std::optional<QByteArray> bytes = readDatabaseFile(m_dataFolder + kClubsFileName);
     if (!bytes)
         return false;
-    const QString text = cp1252::decode(*bytes);
-    DatabaseLineReader lines(text);
+    const QString text = databaseFileText(*bytes);
+    DatabaseLineReader lines = DatabaseLineReader::forDatabaseFile(text);
     if (!isDatabaseHeader(lines.next(), kClubsHeader))
         return false;
 

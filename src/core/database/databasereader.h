@@ -63,8 +63,9 @@ public:
 // data folder, in this order, and completes the club list from the fencers
 // when the user asks for it. It only adds to the lists; its callers run it
 // while the fencer and club lists are empty. A file that is missing, cannot
-// be read or does not start with its header is passed over without a word;
-// for "clubs.csv" the question and the extraction are then left out too.
+// be read or does not start with its header is passed over without a word
+// (the next save keeps it aside, see saveDatabaseFiles); for "clubs.csv"
+// the question and the extraction are then left out too.
 class DatabaseReader final
 {
     Q_DISABLE_COPY_MOVE(DatabaseReader)

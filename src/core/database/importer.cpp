@@ -17,7 +17,7 @@ ImportOutcome Importer::run(const QString &importFile)
 {
     m_abort = false;
     m_records = 0;
-    m_saveError.clear();
+    m_save = {};
 
     std::optional<QByteArray> bytes = readWholeFile(importFile);
     if (bytes) {
@@ -99,7 +99,7 @@ void Importer::finish()
     m_progress.setAbortVisible(false);
     m_progress.setRecordCounterVisible(false);
     m_database.setUnsaved(true);
-    saveDatabaseFiles(m_database, m_dataFolder, &m_saveError);
+    m_save = saveDatabaseFiles(m_database, m_dataFolder);
     m_progress.showImportEnded();
 }
 

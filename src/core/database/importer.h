@@ -1,5 +1,6 @@
 #pragma once
 
+#include "databasefiles.h"
 #include "databasereader.h"
 #include "importrules.h"
 
@@ -54,7 +55,9 @@ public:
 
     int recordsRead() const { return m_records; }
     // Why the save at the end failed; empty when it did not.
-    const QString &saveError() const { return m_saveError; }
+    const QString &saveError() const { return m_save.error; }
+    // Database files the save at the end kept aside instead of overwriting.
+    const std::vector<KeptDatabaseFile> &keptFiles() const { return m_save.kept; }
 
 private:
     void importRecords(const QString &text, int fieldCount, const ImportColumnMap &columns);
@@ -68,5 +71,5 @@ private:
     ImportProgress &m_progress;
     bool m_abort = false;
     int m_records = 0;
-    QString m_saveError;
+    DatabaseSaveResult m_save;
 };

@@ -238,7 +238,8 @@ std::optional<ImportTemplate> findImportTemplate(const QString &folder, QStringV
         if (!bytes)
             continue;
         const QString text = cp1252::decode(*bytes);
-        DatabaseLineReader lines(text);
+        // Templates are edited by hand, on any system.
+        DatabaseLineReader lines(text, DatabaseLineReader::LineEnds::Any);
         if (lines.atEnd())
             continue;
         const QStringView columns = lines.next();

@@ -70,7 +70,8 @@ std::optional<QByteArray> repairedLineEnds(QByteArrayView bytes);
 
 // The first "HeaderN.csv" (N from 1 to 50) in the folder whose second line,
 // without quotes, equals the header; its column map comes from its first
-// line. A template of fewer than two lines never matches.
+// line. Its lines may end in CR, CR LF or LF. A template of fewer than two
+// lines never matches.
 struct ImportTemplate
 {
     QString fileName;

@@ -102,9 +102,12 @@ FencerClickCopy fencerListClick(const Database &database, int clickedRow)
 {
     const DatabaseListModel &fencers = database.fencers();
     FencerClickCopy copy;
+    // Entries need not be unique, and one name may begin another: the club
+    // and country are the clicked fencer's own, not those of the first
+    // fencer the name box's search finds.
     copy.nameText = fencers.entry(clickedRow).text;
-    copy.fencerRow = fencers.find(copy.nameText, FindIn::Text, FindMatch::Prefix);
-    const DatabaseEntry &fencer = fencers.entry(copy.fencerRow);
+    copy.fencerRow = clickedRow;
+    const DatabaseEntry &fencer = fencers.entry(clickedRow);
 
     copy.clubRow = database.clubs().find(fencer.field(FencerField::ClubName), FindIn::Text, FindMatch::Whole);
     if (copy.clubRow >= 0)

@@ -86,10 +86,11 @@ struct ListClickCopy
 ListClickCopy clubOrCountryListClick(const DatabaseListModel &list, int clickedRow);
 
 // A click in the fencer list: set the name box to nameText (its search then
-// selects fencerRow, the first fencer beginning with that text). Then, when
-// a club's text equals that fencer's club (clubRow >= 0), select the club
-// and set the club box to clubText; the same for its country. Without a
-// match a box and its list's selection stay as they were.
+// selects the first fencer beginning with that text), then select
+// fencerRow, the clicked fencer, again. Then, when a club's text equals the
+// clicked fencer's club (clubRow >= 0), select the club and set the club
+// box to clubText; the same for its country. Without a match a box and its
+// list's selection stay as they were.
 struct FencerClickCopy
 {
     QString nameText;

@@ -23,6 +23,7 @@
 #include <QEventLoop>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -39,6 +40,24 @@ Application::Application(PlatformServices services, EndProgram endProgram, QObje
                         QMessageBox::Ok | QMessageBox::Cancel);
         return box.exec() == QMessageBox::Ok;
     };
+    m_askQuitAfterFailedSave = [](const QString &error) {
+        QMessageBox box(QMessageBox::Warning, QString::fromUtf16(kSaveFailedTitle),
+                        quitAfterFailedSaveText(error));
+        const QPushButton *quit =
+            box.addButton(QString::fromUtf16(kQuitWithoutSavingCaption), QMessageBox::DestructiveRole);
+        QPushButton *stay = box.addButton(QString::fromUtf16(kDontQuitCaption), QMessageBox::RejectRole);
+        // Enter and Escape both keep the data.
+        box.setDefaultButton(stay);
+        box.setEscapeButton(stay);
+        box.exec();
+        return box.clickedButton() == quit;
+    };
+}
+
+QString Application::quitAfterFailedSaveText(const QString &error)
+{
+    return u"The database could not be saved:\n%1\n\nQuit anyway? The unsaved changes will be lost."_s.arg(
+        error);
 }
 
 Application::~Application()
@@ -229,8 +248,11 @@ void Application::quitApplication()
     // An import still running is dropped as by its Abort, which reads the
     // files again; its half-imported lists are not offered for saving.
     const bool importing = m_mainWindow && m_mainWindow->databasePanel()->importWizard()->abandon();
-    if (!importing)
-        offerToSaveDatabase();
+    if (!importing && !offerToSaveDatabase()) {
+        // The user keeps the program, and the unsaved data, for another try.
+        m_quitting = false;
+        return;
+    }
     writeDefaultCountryFile();
     if (m_stripMonitor)
         m_stripMonitor->shutdown();
@@ -239,14 +261,19 @@ void Application::quitApplication()
     m_endProgram(0);
 }
 
-void Application::offerToSaveDatabase()
+bool Application::offerToSaveDatabase()
 {
-    // Cancel goes on without saving: the program ends either way.
+    // Cancel goes on without saving.
     if (!m_database->isUnsaved() || !m_askSaveBeforeQuit())
-        return;
-    QString error;
-    if (!saveDatabaseFiles(*m_database, m_context.folders.dataFolder, &error))
-        qWarning("Saving the database failed: %s", qUtf8Printable(error));
+        return true;
+    const DatabaseSaveResult result = m_mainWindow
+                                          ? m_mainWindow->databasePanel()->saveDatabaseFiles()
+                                          : saveDatabaseFiles(*m_database, m_context.folders.dataFolder);
+    if (result.saved)
+        return true;
+    qWarning("Saving the database failed: %s", qUtf8Printable(result.error));
+    // The user agreed to save: the data goes only if the user says so.
+    return m_askQuitAfterFailedSave(result.error);
 }
 
 void Application::writeDefaultCountryFile()

@@ -35,6 +35,12 @@ public:
 
     static constexpr int kShutdownWaitMs = 250;
 
+    static constexpr auto kSaveFailedTitle = u"Database not saved";
+    static constexpr auto kQuitWithoutSavingCaption = u"Quit Without Saving";
+    static constexpr auto kDontQuitCaption = u"Don't Quit";
+    // "The database could not be saved: ... Quit anyway?"
+    static QString quitAfterFailedSaveText(const QString &error);
+
     Application(PlatformServices services, EndProgram endProgram, QObject *parent = nullptr);
     ~Application() override;
 
@@ -48,6 +54,10 @@ public:
     Database &database() { return *m_database; }
     // Asked at shutdown while the database has unsaved changes: OK saves.
     void setAskSaveBeforeQuit(Question ask) { m_askSaveBeforeQuit = std::move(ask); }
+    // Asked at shutdown when that save failed, with the reason: true ends
+    // the program without saving, false keeps it running.
+    using FailedSaveQuestion = std::function<bool(const QString &error)>;
+    void setAskQuitAfterFailedSave(FailedSaveQuestion ask) { m_askQuitAfterFailedSave = std::move(ask); }
     FrameWindow *frameWindow() const;
     MainWindow *mainWindow() const;
     MessageBoxWindow *messageBox();
@@ -65,7 +75,8 @@ private:
     void setUpSounds();
     void readCustomStripNames();
     MainWindow *loadMainWindow();
-    void offerToSaveDatabase();
+    // False when the user chose to keep the program running.
+    bool offerToSaveDatabase();
     void writeDefaultCountryFile();
     void waitPumpingEvents(int milliseconds);
     void showSoundConfiguration();
@@ -76,6 +87,7 @@ private:
     AppContext m_context;
     Database *m_database = nullptr;
     Question m_askSaveBeforeQuit;
+    FailedSaveQuestion m_askQuitAfterFailedSave;
     std::unique_ptr<ScreenSaver> m_screenSaver;
     std::unique_ptr<Mixer> m_mixer;
     std::unique_ptr<MixerControls> m_mixerControls;

@@ -1,5 +1,6 @@
 #include "databasepanel.h"
 
+#include "core/app/apptitle.h"
 #include "core/app/colours.h"
 #include "core/app/defaultcountry.h"
 #include "core/database/database.h"
@@ -84,6 +85,10 @@ DatabasePanel::DatabasePanel(Database &database, const DataFolders &folders, QWi
     m_askDeleteDatabase = [this] {
         return askOkCancel(m_mainWindow, QString::fromUtf16(kDeleteQuestionTitle),
                            QString::fromUtf16(kDeleteQuestionPrompt));
+    };
+    m_showMessage = [this](QMessageBox::Icon icon, const QString &title, const QString &text) {
+        QMessageBox box(icon, title, text, QMessageBox::Ok, m_mainWindow);
+        box.exec();
     };
     buildFencerList(mainWindow);
     buildClubAndCountryLists(mainWindow);
@@ -319,6 +324,9 @@ void DatabasePanel::lvwFencerDataClick()
         return;
     const FencerClickCopy copy = fencerListClick(m_database, row);
     m_txtSearchName->setText(copy.nameText);
+    // The name box's search selects the first fencer of that name; the one
+    // clicked, whose club and country are copied, stays selected.
+    m_lvwFencerData->selectEntry(copy.fencerRow);
     if (copy.clubRow >= 0) {
         m_lvwClubData->selectEntry(copy.clubRow);
         m_txtSearchClub->setText(copy.clubText);
@@ -349,13 +357,25 @@ void DatabasePanel::lvwCountryDataClick()
     m_txtSearchCountry->setText(copy.boxText);
 }
 
+DatabaseSaveResult DatabasePanel::saveDatabaseFiles()
+{
+    DatabaseSaveResult result = ::saveDatabaseFiles(m_database, m_folders.dataFolder);
+    if (!result.kept.empty())
+        m_showMessage(QMessageBox::Information, QString::fromUtf16(kProgramTitle),
+                      keptDatabaseFilesNotice(result.kept));
+    return result;
+}
+
 void DatabasePanel::cmdSaveDatabaseClick()
 {
     // A failed save keeps the flag set, so the button stays enabled for
-    // another try; the reason goes to the log.
-    QString error;
-    if (!saveDatabaseFiles(m_database, m_folders.dataFolder, &error))
-        qWarning("Saving the database failed: %s", qUtf8Printable(error));
+    // another try.
+    const DatabaseSaveResult result = saveDatabaseFiles();
+    if (!result.saved) {
+        qWarning("Saving the database failed: %s", qUtf8Printable(result.error));
+        m_showMessage(QMessageBox::Warning, QString::fromUtf16(kProgramTitle),
+                      databaseSaveFailedText(result.error));
+    }
 }
 
 void DatabasePanel::cmdDeleteDatabaseClick()

@@ -2,7 +2,9 @@
 
 #include "core/app/datafolders.h"
 #include "core/app/screenmetrics.h"
+#include "core/database/databasefiles.h"
 
+#include <QMessageBox>
 #include <QObject>
 
 #include <functional>
@@ -31,6 +33,9 @@ class DatabasePanel final : public QObject
 public:
     // A question with OK and Cancel; true for OK. Tests answer it themselves.
     using Question = std::function<bool()>;
+    // A message with an OK button; tests read it instead.
+    using ShowMessage =
+        std::function<void(QMessageBox::Icon icon, const QString &title, const QString &text)>;
 
     // Builds the controls on the main window, at their design places.
     DatabasePanel(Database &database, const DataFolders &folders, QWidget *mainWindow,
@@ -44,6 +49,11 @@ public:
     LoadScreen *loadScreen();
 
     void setAskDeleteDatabase(Question ask) { m_askDeleteDatabase = std::move(ask); }
+    void setShowMessage(ShowMessage show) { m_showMessage = std::move(show); }
+
+    // Saves "fencers.csv" and "clubs.csv" and tells the user about files
+    // that had to be kept aside; a failure is left to the caller to report.
+    DatabaseSaveResult saveDatabaseFiles();
     // The import behind cmdUpdateDB, with its file dialog and message boxes.
     ImportWizard *importWizard() const { return m_importWizard; }
 
@@ -108,6 +118,7 @@ private:
     const ScreenMetrics m_metrics;
     QWidget *m_mainWindow;
     Question m_askDeleteDatabase;
+    ShowMessage m_showMessage;
     LoadScreen *m_loadScreen = nullptr;
     ImportWizard *m_importWizard = nullptr;
     bool m_fencerPixDeletable = false;

@@ -77,6 +77,9 @@ void ImportWizard::cmdUpdateDbClick()
     m_running = nullptr;
     m_progress = nullptr;
 
+    if (!importer.keptFiles().empty())
+        m_showMessage(QMessageBox::Information, QString::fromUtf16(kProgramTitle),
+                      keptDatabaseFilesNotice(importer.keptFiles()));
     // The unsaved flag stays set, so "Save Updated Database" is there for
     // another try.
     if (outcome == ImportOutcome::Finished && !importer.saveError().isEmpty()) {
