@@ -60,6 +60,7 @@ private Q_SLOTS:
     void failedSaveAtShutdownAsksToQuit_data();
     void failedSaveAtShutdownAsksToQuit();
     void failedSaveQuestionKeepsTheProgramOnEscape();
+    void shutdownQuestionAsShown();
 
 private:
     QString dataFolder() const { return m_documents + u"/CorvData/"; }
@@ -288,6 +289,33 @@ void TestDatabaseStartup::failedSaveQuestionKeepsTheProgramOnEscape()
     QVERIFY(!m_app->isQuitting());
     QVERIFY(m_app->database().isUnsaved());
     QVERIFY(QDir().rmdir(clubs));
+}
+
+void TestDatabaseStartup::shutdownQuestionAsShown()
+{
+    // The program's own question; Cancel ends the program without saving.
+    QVERIFY(m_app->main());
+    m_app->database().setUnsaved(true);
+
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->windowTitle();
+        text = box->text();
+        buttons = box->standardButtons();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    m_app->frameWindow()->close();
+
+    QCOMPARE(title, u"Save before quitting?"_s);
+    QCOMPARE(text, u"You have unsaved new data. Save before exiting?"_s);
+    QCOMPARE(buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(m_endCalls, 1);
+    QCOMPARE(readBytes(dataFolder() + u"fencers.csv"_s), kFencers);
 }
 
 QTEST_MAIN(TestDatabaseStartup)
