@@ -1,3 +1,4 @@
+#include "core/sound/soundbank.h"
 #include "gui/app/application.h"
 #include "gui/app/framewindow.h"
 #include "gui/app/mainwindow.h"
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void useBoxNeedsAnEnteredCountry();
     void shutdownRunsOnce();
     void startUpUnmutesTheSpeakers();
+    void noSoundOutputEndsTheStartUp();
 
 private:
     QString dataFolder() const { return m_documents + u"/CorvData/"; }
@@ -221,6 +223,22 @@ void TestApplication::startUpUnmutesTheSpeakers()
     // Nothing mutes them again at the end.
     m_app->quitApplication();
     QCOMPARE(m_mixer->writes.size(), 1);
+}
+
+void TestApplication::noSoundOutputEndsTheStartUp()
+{
+    PlatformServices services;
+    services.openSoundDevice = [](QString *error) -> std::unique_ptr<SoundDevice> {
+        *error = u"no device"_s;
+        return nullptr;
+    };
+    QList<int> exitCodes;
+    Application app(std::move(services), [&exitCodes](int exitCode) { exitCodes.append(exitCode); });
+    QVERIFY(!app.main());
+    QCOMPARE(exitCodes, QList<int>{1});
+    QVERIFY(app.isQuitting());
+    QCOMPARE(app.soundConfigWindow(), nullptr);
+    QCOMPARE(app.mainWindow(), nullptr);
 }
 
 QTEST_MAIN(TestApplication)

@@ -17,6 +17,7 @@ class MixerControls;
 class ScreenSaverInhibitor;
 class SoundBank;
 class SoundConfigWindow;
+class SoundEngine;
 class DoubleStripReceiver;
 class StripMonitor;
 class RepeaterWindows;
@@ -62,7 +63,9 @@ public:
 private:
     bool initializeApplication();
     void openSystemMixer();
-    bool loadPictureResources();
+    bool openSoundOutput();
+    void loadSoundConfigWindow();
+    void loadPictureResources();
     void setUpSounds();
     void readCustomStripNames();
     MainWindow *loadMainWindow();
@@ -80,7 +83,7 @@ private:
     ScreenSaverInhibitor *m_screenSaver = nullptr;
     std::unique_ptr<Mixer> m_mixer;
     std::unique_ptr<MixerControls> m_mixerControls;
-    std::unique_ptr<ControllerSource> m_controllers;
+    std::unique_ptr<SoundEngine> m_sound;
     QPointer<FrameWindow> m_frame;
     QPointer<MainWindow> m_mainWindow;
     QPointer<MessageBoxWindow> m_messageBox;
