@@ -1,9 +1,5 @@
 #include "gui/app/application.h"
-#include "platform/alsamixer.h"
-#include "platform/epollstripsockets.h"
-#include "platform/openalsounddevice.h"
-#include "platform/screensaverinhibitor.h"
-#include "platform/sdlcontrollersource.h"
+#include "platform/realservices.h"
 #include "platform/unixsignalwatcher.h"
 
 #include <QApplication>
@@ -23,22 +19,7 @@ int main(int argc, char *argv[])
     // start-up is not fatal; it runs the shutdown once start-up is complete.
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
 
-    PlatformServices services;
-    services.openSoundDevice = [](QString *error) -> std::unique_ptr<SoundDevice> {
-        return OpenAlSoundDevice::open(error);
-    };
-    services.systemMixer = [] {
-        return std::make_unique<AlsaMixer>();
-    };
-    services.gameControllers = [] {
-        return std::make_unique<SdlControllerSource>();
-    };
-    services.stripSockets = [] {
-        return std::make_unique<EpollStripSockets>();
-    };
-    services.screenSaver = [] {
-        return std::make_unique<ScreenSaverInhibitor>();
-    };
+    PlatformServices services = realPlatformServices();
 
     bool mainLoopRunning = false;
     Application app(std::move(services), [&mainLoopRunning](int exitCode) {

@@ -113,6 +113,10 @@ SdlControllerSource::SdlControllerSource()
     // Controllers are watched while another window has the focus, too.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     m_available = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    // SDL announces the devices present at its start as added; those are
+    // the ones attachedControllers() lists, not changes.
+    if (m_available)
+        SDL_FlushEvents(SDL_JOYDEVICEADDED, SDL_JOYDEVICEREMOVED);
 }
 
 SdlControllerSource::~SdlControllerSource()
@@ -152,16 +156,28 @@ std::unique_ptr<ControllerDevice> SdlControllerSource::open(const QString &guid)
 
 QList<int> SdlControllerSource::takeSignalledEvents()
 {
-    QList<int> eventIds;
-    if (!m_available)
-        return eventIds;
+    readQueue();
+    return std::exchange(m_signalledEvents, {});
+}
 
+bool SdlControllerSource::takeAttachmentChanges()
+{
+    readQueue();
+    return std::exchange(m_attachmentChanged, false);
+}
+
+void SdlControllerSource::readQueue()
+{
+    if (!m_available)
+        return;
+
+    // Also looks for devices plugged in or out since the last call.
     SDL_PumpEvents();
     SDL_Event events[64];
     int taken = 0;
     do {
-        taken =
-            SDL_PeepEvents(events, int(std::size(events)), SDL_GETEVENT, SDL_JOYAXISMOTION, SDL_JOYBUTTONUP);
+        taken = SDL_PeepEvents(events, int(std::size(events)), SDL_GETEVENT, SDL_JOYAXISMOTION,
+                               SDL_JOYDEVICEREMOVED);
         for (int i = 0; i < taken; ++i) {
             SDL_JoystickID which = 0;
             switch (events[i].type) {
@@ -174,20 +190,23 @@ QList<int> SdlControllerSource::takeSignalledEvents()
             case SDL_JOYHATMOTION:
                 which = events[i].jhat.which;
                 break;
-            default: // SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP
+            case SDL_JOYBUTTONDOWN:
+            case SDL_JOYBUTTONUP:
                 which = events[i].jbutton.which;
                 break;
+            default: // SDL_JOYDEVICEADDED, SDL_JOYDEVICEREMOVED
+                m_attachmentChanged = true;
+                continue;
             }
             const auto found = m_eventIds.find(which);
-            if (found != m_eventIds.end() && !eventIds.contains(found->second))
-                eventIds.append(found->second);
+            if (found != m_eventIds.end() && !m_signalledEvents.contains(found->second))
+                m_signalledEvents.append(found->second);
         }
     } while (taken == int(std::size(events)));
 
-    // Nothing else reads SDL's queue; dropping the rest (devices coming and
-    // going, battery levels) keeps it from filling up.
+    // Nothing else reads SDL's queue; dropping the rest (battery levels and
+    // the like) keeps it from filling up.
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    return eventIds;
 }
 
 qint32 SdlControllerSource::axisValue(int sdlAxis)

@@ -20,6 +20,7 @@ public:
     QList<ControllerInfo> attachedControllers() override;
     std::unique_ptr<ControllerDevice> open(const QString &guid) override;
     QList<int> takeSignalledEvents() override;
+    bool takeAttachmentChanges() override;
 
     // SDL's axis (-32768..32767) in the range 0..65535.
     static qint32 axisValue(int sdlAxis);
@@ -30,7 +31,12 @@ public:
 private:
     friend class SdlControllerDevice;
 
+    // Sorts what SDL queued into input of open devices and devices coming or going.
+    void readQueue();
+
     bool m_available = false;
+    QList<int> m_signalledEvents;
+    bool m_attachmentChanged = false;
     // SDL instance id of each open device that reports input -> its event id.
     std::map<qint32, int> m_eventIds;
 };

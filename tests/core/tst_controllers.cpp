@@ -102,6 +102,7 @@ private Q_SLOTS:
     void failedReadTurnsEverythingOff();
     void checkForEventsAsksOnlyThatController();
     void pumpDispatchesSignalledDevices();
+    void pumpPollsOnlyWhileAControllerIsOpen();
     void nestedCheckWhileReportingDoesNothing();
     void receiverMayEmptyTheList();
 };
@@ -407,6 +408,43 @@ void TestControllers::pumpDispatchesSignalledDevices()
     rig.source.device(u"a"_s).inputPending = true;
     rig.pump.poll();
     QCOMPARE(rig.takeLog(), (QStringList{u"begin 1"_s, u"1: 4 on"_s, u"end 1"_s}));
+}
+
+void TestControllers::pumpPollsOnlyWhileAControllerIsOpen()
+{
+    Rig rig(0);
+    rig.list.initialize(&rig.window, false);
+    rig.pump.start();
+    QVERIFY(rig.pump.isActive());
+    QVERIFY(!rig.pump.isPolling());
+    rig.pump.poll();
+    QVERIFY(!rig.pump.isPolling());
+
+    // Plugged in later: noticed at the next look, opened, and its input is reported.
+    rig.source.plugIn(u"a"_s, u"Pad A"_s).state = stateWithNothingOn();
+    rig.pump.poll();
+    QCOMPARE(rig.list.count(), 1);
+    QVERIFY(rig.pump.isPolling());
+    rig.change(u"a"_s, [](ControllerState &s) { s.buttons[0] = kControllerButtonPressed; });
+    rig.pump.poll();
+    QCOMPARE(rig.takeLog(), (QStringList{u"begin 1"_s, u"1: 1 on"_s, u"end 1"_s}));
+
+    // A second one joins the first, behind it.
+    rig.source.plugIn(u"b"_s, u"Pad B"_s).state = stateWithNothingOn();
+    rig.pump.poll();
+    QCOMPARE(rig.list.count(), 2);
+    QCOMPARE(rig.list.find(u"b"_s), 2);
+
+    rig.source.unplug(u"a"_s);
+    rig.source.unplug(u"b"_s);
+    rig.pump.poll();
+    QCOMPARE(rig.list.count(), 0);
+    QCOMPARE(rig.source.openDevices(), 0);
+    QVERIFY(rig.pump.isActive());
+    QVERIFY(!rig.pump.isPolling());
+
+    rig.pump.stop();
+    QVERIFY(!rig.pump.isActive());
 }
 
 void TestControllers::nestedCheckWhileReportingDoesNothing()

@@ -1,3 +1,4 @@
+#include "core/sound/soundbank.h"
 #include "gui/app/application.h"
 #include "gui/app/framewindow.h"
 #include "gui/app/mainwindow.h"
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void shutdownRunsOnce();
     void startUpUnmutesTheSpeakers();
     void startUpKeepsTheScreenSaverAway();
+    void noSoundOutputEndsTheStartUp();
 
 private:
     QString dataFolder() const { return m_documents + u"/CorvData/"; }
@@ -266,6 +268,22 @@ void TestApplication::startUpKeepsTheScreenSaverAway()
     QVERIFY(m_app->main());
     QCOMPARE(m_inhibits.size(), 1);
     QVERIFY(!m_inhibits.first().isEmpty());
+}
+
+void TestApplication::noSoundOutputEndsTheStartUp()
+{
+    PlatformServices services;
+    services.openSoundDevice = [](QString *error) -> std::unique_ptr<SoundDevice> {
+        *error = u"no device"_s;
+        return nullptr;
+    };
+    QList<int> exitCodes;
+    Application app(std::move(services), [&exitCodes](int exitCode) { exitCodes.append(exitCode); });
+    QVERIFY(!app.main());
+    QCOMPARE(exitCodes, QList<int>{1});
+    QVERIFY(app.isQuitting());
+    QCOMPARE(app.soundConfigWindow(), nullptr);
+    QCOMPARE(app.mainWindow(), nullptr);
 }
 
 QTEST_MAIN(TestApplication)

@@ -1,6 +1,8 @@
 #include "core/app/appcontext.h"
 #include "core/app/settingsfiles.h"
 #include "core/sound/controllerlist.h"
+#include "core/sound/controllerpump.h"
+#include "core/sound/soundengine.h"
 #include "gui/sound/soundconfigwindow.h"
 #include "support/fakecontrollersource.h"
 #include "support/fakesounddevice.h"
@@ -19,10 +21,8 @@ class TestSoundConfigWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
-    void noSoundOutputFailsTheLoad();
     void loadOpensAttachedControllers();
     void listsSelectConfiguredFilesIgnoringCase();
     void playRestartsTheTypesSlotAndFocusesDone();
@@ -37,67 +37,52 @@ private:
     QTemporaryDir m_dir;
     AppContext m_context;
     FakeSoundDevice *m_device = nullptr;
-    FakeControllerSource m_controllers;
+    FakeControllerSource *m_controllers = nullptr;
+    std::unique_ptr<SoundEngine> m_sound;
     std::unique_ptr<SoundConfigWindow> m_window;
 };
-
-void TestSoundConfigWindow::initTestCase()
-{
-    m_controllers.addDevice(u"pad-1"_s, u"Pad"_s);
-    m_controllers.addDevice(u"kub-1"_s, u"Kub"_s);
-}
 
 void TestSoundConfigWindow::init()
 {
     QVERIFY(m_dir.isValid());
     m_context.folders = DataFolders::fromDocuments(m_dir.path());
     QVERIFY(QDir().mkpath(m_context.folders.soundFolder));
-    m_window = std::make_unique<SoundConfigWindow>(m_context);
-    QString error;
-    QVERIFY(m_window->formLoad(
-        &m_controllers,
-        [this](QString *) {
-            auto device = std::make_unique<FakeSoundDevice>();
-            m_device = device.get();
-            return device;
-        },
-        &error));
+    auto device = std::make_unique<FakeSoundDevice>();
+    m_device = device.get();
+    auto controllers = std::make_unique<FakeControllerSource>();
+    controllers->addDevice(u"pad-1"_s, u"Pad"_s);
+    controllers->addDevice(u"kub-1"_s, u"Kub"_s);
+    m_controllers = controllers.get();
+    m_sound = std::make_unique<SoundEngine>(std::move(device), std::move(controllers));
+    m_window = std::make_unique<SoundConfigWindow>(m_context, *m_sound);
+    m_window->formLoad();
     m_window->fillWavLists({u"Buzz1.WAV"_s, u"cash1.wav"_s, u"ding.wav"_s, u"gong.wav"_s});
     m_window->selectTypeFiles();
     m_window->setVolumeText(u"7"_s);
-    m_window->soundBank().loadSoundBank(m_context.folders.soundFolder);
+    m_sound->bank().loadSoundBank(m_context.folders.soundFolder);
 }
 
 void TestSoundConfigWindow::cleanup()
 {
     m_window.reset();
+    m_sound.reset();
     QDir(m_context.folders.soundFolder).removeRecursively();
-}
-
-void TestSoundConfigWindow::noSoundOutputFailsTheLoad()
-{
-    SoundConfigWindow window(m_context);
-    QString error;
-    QVERIFY(!window.formLoad(
-        nullptr,
-        [](QString *why) {
-            *why = u"no device"_s;
-            return std::unique_ptr<SoundDevice>();
-        },
-        &error));
-    QCOMPARE(error, u"no device"_s);
 }
 
 void TestSoundConfigWindow::loadOpensAttachedControllers()
 {
-    ControllerList *list = m_window->controllerList();
+    ControllerList *list = m_sound->controllerList();
     QVERIFY(list);
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(1)->name(), u"Pad"_s);
-    QCOMPARE(m_controllers.device(u"pad-1"_s).openCount, 1);
-    QCOMPARE(m_controllers.device(u"kub-1"_s).openCount, 0);
+    QCOMPARE(list->eventWindow(), m_window.get());
+    QCOMPARE(m_controllers->device(u"pad-1"_s).openCount, 1);
+    QCOMPARE(m_controllers->device(u"kub-1"_s).openCount, 0);
+    QVERIFY(m_sound->controllerPump()->isPolling());
+    // The controllers report to the window: they close with it.
     m_window.reset();
-    QCOMPARE(m_controllers.device(u"pad-1"_s).openCount, 0);
+    QCOMPARE(m_controllers->device(u"pad-1"_s).openCount, 0);
+    QVERIFY(!m_sound->controllerPump()->isActive());
 }
 
 void TestSoundConfigWindow::listsSelectConfiguredFilesIgnoringCase()
@@ -143,7 +128,7 @@ void TestSoundConfigWindow::pickingAFileLoadsItAtTheBoxVolume()
     combo->setCurrentIndex(3);
     m_window->soundComboClick(3);
 
-    SoundBank &bank = m_window->soundBank();
+    SoundBank &bank = m_sound->bank();
     QCOMPARE(bank.files()[3], u"gong.wav"_s);
     QCOMPARE(bank.typeSlot(3), kSoundTypeCount);
     QCOMPARE(m_device->loadedFiles.last(), m_context.folders.soundFolder + u"gong.wav"_s);
@@ -164,7 +149,7 @@ void TestSoundConfigWindow::saveWritesFourteenLinesThatReadBack()
     QCOMPARE(bytes->count("\r\n"), 14);
     QVERIFY(bytes->endsWith("\"gong.wav\"\r\n\"4\"\r\n"));
     const SoundSettings read = readSoundSettings(*bytes);
-    QCOMPARE(read.files, m_window->soundBank().files());
+    QCOMPARE(read.files, m_sound->bank().files());
     QCOMPARE(read.volume, 4);
     QCOMPARE(QDir(m_context.folders.soundFolder).entryList(QDir::Files | QDir::Hidden),
              QStringList{u"sounds.kub"_s});

@@ -69,7 +69,7 @@ void TestStripGrid::init()
 {
     // No ports are bound here: the grid only shows what the monitor holds.
     m_monitor = std::make_unique<StripMonitor>(std::make_unique<EpollStripSockets>(), QStringList());
-    m_monitor->callFlasher().stop();
+    m_monitor->setCallFlasherAutomatic(false);
     m_monitor->fillStripSelectLists();
     m_window = std::make_unique<QWidget>();
     m_window->resize(1100, 750);

@@ -8,6 +8,7 @@
 #include "core/database/databasereader.h"
 #include "core/database/importer.h"
 #include "core/sound/soundbank.h"
+#include "core/sound/soundengine.h"
 #include "core/strips/doublestripreceiver.h"
 #include "core/strips/repeaterstate.h"
 #include "core/strips/stripmonitor.h"
@@ -277,6 +278,7 @@ private:
     std::unique_ptr<FakeSoundDevice> m_device;
     std::unique_ptr<SoundSlots> m_slots;
     std::unique_ptr<SoundBank> m_bank;
+    std::unique_ptr<SoundEngine> m_sound;
     std::unique_ptr<RepeaterState> m_state;
     std::unique_ptr<QWidget> m_window;
 };
@@ -312,6 +314,7 @@ void TestTextFit::cleanup()
     m_main.reset();
     m_messageBox.reset();
     m_state.reset();
+    m_sound.reset();
     m_bank.reset();
     m_slots.reset();
     m_device.reset();
@@ -324,7 +327,7 @@ void TestTextFit::buildMainWindow()
 {
     // Nothing is bound: the texts are all that is looked at.
     m_monitor = std::make_unique<StripMonitor>(std::make_unique<EpollStripSockets>(), QStringList());
-    m_monitor->callFlasher().stop();
+    m_monitor->setCallFlasherAutomatic(false);
     m_monitor->fillStripSelectLists();
     m_doubleStrip = std::make_unique<DoubleStripReceiver>(*m_monitor);
     m_database = std::make_unique<Database>();
@@ -405,7 +408,9 @@ QWidget *TestTextFit::build(Scene scene)
         return window;
     }
     case Scene::SoundConfiguration: {
-        auto *window = new SoundConfigWindow(m_context);
+        m_window.reset(); // a window of an earlier engine goes first
+        m_sound = std::make_unique<SoundEngine>(std::make_unique<FakeSoundDevice>(), nullptr);
+        auto *window = new SoundConfigWindow(m_context, *m_sound);
         m_window.reset(window);
         return window;
     }

@@ -31,7 +31,7 @@ private:
 void TestDoubleStrip::init()
 {
     m_monitor = std::make_unique<StripMonitor>(std::make_unique<EpollStripSockets>(), QStringList());
-    m_monitor->callFlasher().stop();
+    m_monitor->setCallFlasherAutomatic(false);
     m_receiver = std::make_unique<DoubleStripReceiver>(*m_monitor);
     m_receiver->setOwnAddresses({QHostAddress(u"127.0.0.1"_s)});
     m_receiver->bindToPort(DoubleStripReceiver::kDesignPort);

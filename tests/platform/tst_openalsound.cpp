@@ -1,10 +1,12 @@
 // Real playback through OpenAL Soft's wave output, which writes whatever is
 // mixed into a file (see the test's ALSOFT_CONF); the file is read back and
 // measured. The output runs in real time, so these tests wait for it.
+#include "core/sound/soundbank.h"
 #include "core/sound/soundslots.h"
 #include "platform/openalsounddevice.h"
 #include "support/wavtools.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +24,8 @@ private Q_SLOTS:
     void twoSlotsOfOneFileSoundTogether();
     void replayRestartsFromTheBeginning();
     void unreadableFileGivesNoBuffer();
+    void lastOfAThousandPicksIsHeard();
+    void outputPausesWhileSilentAndResumesForAPlay();
 
 private:
     QString tone(const QString &name, double frequency, int milliseconds);
@@ -136,6 +140,98 @@ void TestOpenAlSound::unreadableFileGivesNoBuffer()
     QVERIFY(!device->createBufferFromFile(junk.fileName(), false));
     QVERIFY(!device->createBufferFromFile(m_dir.filePath(u"absent.wav"_s), false));
     QVERIFY(device->createBufferFromFile(tone(u"a440.wav"_s, 440, 300), false));
+}
+
+namespace {
+
+int threadCount()
+{
+    return int(QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+void TestOpenAlSound::lastOfAThousandPicksIsHeard()
+{
+    const QString tried = tone(u"a200.wav"_s, 200, 250);
+    const QString last = tone(u"a600.wav"_s, 600, 250);
+    int sources = 0;
+    {
+        QString error;
+        std::unique_ptr<OpenAlSoundDevice> device = OpenAlSoundDevice::open(&error);
+        QVERIFY2(device, qPrintable(error));
+        SoundSlots slots(*device);
+        // Each pick loads into a new slot, as the configuration window's
+        // lists do, and is tried at once; every other try is cut short.
+        SoundBank bank(slots);
+        for (int pick = 1; pick < 1000; ++pick) {
+            const int type = pick % kSoundTypeCount;
+            bank.loadTypeFile(type, m_dir.path(), QFileInfo(tried).fileName());
+            bank.setSoundVolume(type, kDefaultVolumeLevel);
+            bank.playSound(type);
+            if (pick % 2 == 0)
+                bank.stopSound(type);
+        }
+        QTest::qWait(600);
+        bank.loadTypeFile(0, m_dir.path(), QFileInfo(last).fileName());
+        bank.setSoundVolume(0, kDefaultVolumeLevel);
+        bank.playSound(0);
+        QTest::qWait(600);
+        QCOMPARE(slots.count(), 1000);
+        sources = device->sourceCount();
+    } // closing the device finishes the file
+    const wavtools::Recording recording = wavtools::read(m_output);
+    QVERIFY(sources > 0 && sources <= OpenAlSoundDevice::kMaxSources);
+    // The tries sound first, then the last pick on its own, whole, at its own pitch.
+    const auto found = wavtools::bursts(recording, 1e-3);
+    QVERIFY2(found.size() >= 2, qPrintable(u"%1 bursts"_s.arg(found.size())));
+    const double length = found.back().milliseconds(recording.sampleRate);
+    QVERIFY2(length > 200 && length < 320, qPrintable(u"sounded %1 ms"_s.arg(length)));
+    const double pitch = wavtools::middleFrequency(recording, found.back());
+    QVERIFY2(std::fabs(pitch - 600) < 30, qPrintable(u"heard %1 Hz"_s.arg(pitch)));
+}
+
+void TestOpenAlSound::outputPausesWhileSilentAndResumesForAPlay()
+{
+    const QString first = tone(u"a440.wav"_s, 440, 300);
+    const QString second = tone(u"a300-400ms.wav"_s, 300, 400);
+    QString error;
+    std::unique_ptr<OpenAlSoundDevice> device = OpenAlSoundDevice::open(&error);
+    QVERIFY2(device, qPrintable(error));
+    if (!device->canPause())
+        QSKIP("this OpenAL cannot pause its output");
+    device->setPauseDelay(200);
+    SoundSlots slots(*device);
+    const int a = slots.loadSound(first);
+    const int b = slots.loadSound(second);
+
+    const int running = threadCount();
+    slots.playSound(a);
+    QTRY_VERIFY_WITH_TIMEOUT(device->isPaused(), 3000);
+    // The mixer thread is gone, so the idle output wakes nobody.
+    QVERIFY2(threadCount() < running,
+             qPrintable(u"%1 threads, %2 while running"_s.arg(threadCount()).arg(running)));
+    // Not paused before the sound had ended: it was heard whole.
+    const wavtools::Recording beforePause = wavtools::read(m_output);
+    const auto before = wavtools::bursts(beforePause);
+    QCOMPARE(before.size(), std::size_t(1));
+    const double firstLength = before[0].milliseconds(beforePause.sampleRate);
+    QVERIFY2(firstLength > 280 && firstLength < 360, qPrintable(u"sounded %1 ms"_s.arg(firstLength)));
+
+    slots.playSound(b);
+    QVERIFY(!device->isPaused());
+    QTest::qWait(700);
+    device.reset();
+
+    // Heard in full from its first sample: about 400 ms, from the moment the
+    // output started again.
+    const wavtools::Recording afterResume = wavtools::readAfterResume(m_output, beforePause);
+    const auto found = wavtools::bursts(afterResume);
+    QCOMPARE(found.size(), std::size_t(1));
+    const double startMs = 1000.0 * double(found[0].begin) / afterResume.sampleRate;
+    const double length = found[0].milliseconds(afterResume.sampleRate);
+    QVERIFY2(startMs < 60, qPrintable(u"started after %1 ms"_s.arg(startMs)));
+    QVERIFY2(length > 380 && length < 460, qPrintable(u"sounded %1 ms"_s.arg(length)));
 }
 
 QTEST_GUILESS_MAIN(TestOpenAlSound)

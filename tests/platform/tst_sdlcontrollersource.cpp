@@ -39,6 +39,7 @@ private Q_SLOTS:
     void startsOnlyTheJoystickSubsystem();
     void listsNoControllersHere();
     void pumpTicksWithoutControllers();
+    void controllerPluggedInLaterIsPolled();
     void axisValue_data();
     void axisValue();
     void hatValue_data();
@@ -99,6 +100,42 @@ void TestSdlControllerSource::pumpTicksWithoutControllers()
         pump.poll();
     QCOMPARE(m_source->takeSignalledEvents(), QList<int>());
     QCOMPARE(reports, 0);
+}
+
+void TestSdlControllerSource::controllerPluggedInLaterIsPolled()
+{
+    if (!m_source->attachedControllers().isEmpty())
+        QSKIP("a controller is attached to this machine");
+    FrontWindow window;
+    ControllerList list(*m_source);
+    QStringList changes;
+    connect(&list, &ControllerList::elementChange, this, [&changes](int controller, int element, bool value) {
+        changes.append(u"%1: %2 %3"_s.arg(controller).arg(element).arg(value ? u"on"_s : u"off"_s));
+    });
+    list.initialize(&window, false);
+    ControllerPump pump(*m_source, list);
+    pump.start();
+    pump.poll();
+    QVERIFY(!pump.isPolling());
+
+    // SDL's virtual joystick stands in for a pad plugged in while the program runs.
+    const int deviceIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+    QVERIFY2(deviceIndex >= 0, SDL_GetError());
+    pump.poll();
+    QCOMPARE(list.count(), 1);
+    QVERIFY(pump.isPolling());
+
+    SDL_Joystick *hand = SDL_JoystickOpen(deviceIndex); // the same device, to press its buttons
+    QVERIFY(hand);
+    QCOMPARE(SDL_JoystickSetVirtualButton(hand, 2, SDL_PRESSED), 0);
+    pump.poll();
+    QCOMPARE(changes, QStringList{u"1: 3 on"_s});
+    SDL_JoystickClose(hand);
+
+    QCOMPARE(SDL_JoystickDetachVirtual(deviceIndex), 0);
+    pump.poll();
+    QCOMPARE(list.count(), 0);
+    QVERIFY(!pump.isPolling());
 }
 
 void TestSdlControllerSource::axisValue_data()

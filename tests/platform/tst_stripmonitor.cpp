@@ -36,6 +36,7 @@ private Q_SLOTS:
     void onePcOnTwoSlotsShowsI();
     void callsOpenLogFlashAndCancel();
     void callsFromOtherHostsAndBadAddressesAreIgnored();
+    void callFlasherRunsOnlyWhileACallIsOpen();
     void announcementsCountOnlyFromTheirOwnAddress();
     void connectionThatHangsEndsAfterTimeout();
     void callLogKeepsNewestLinesCutShort();
@@ -62,7 +63,7 @@ void TestStripMonitor::init()
 {
     m_monitor =
         std::make_unique<StripMonitor>(std::make_unique<EpollStripSockets>(), QStringList{u"Finals Hall"_s});
-    m_monitor->callFlasher().stop(); // ticks are driven by the tests
+    m_monitor->setCallFlasherAutomatic(false); // ticks are driven by the tests
     m_monitor->setClock([] { return QTime(14, 5, 9); });
     m_monitor->bindStartupSlots();
     m_monitor->fillStripSelectLists();
@@ -172,6 +173,40 @@ void TestStripMonitor::callsOpenLogFlashAndCancel()
     m_monitor->callFlasherTick();
     QVERIFY(m_monitor->legendMedMarkerVisible());
     QVERIFY(m_monitor->legendTechMarkerVisible());
+}
+
+void TestStripMonitor::callFlasherRunsOnlyWhileACallIsOpen()
+{
+    m_monitor->setCallFlasherAutomatic(true);
+    QVERIFY(!m_monitor->callFlasher().isActive());
+    StripSimulator strip(9);
+    register_(strip, 9);
+    QVERIFY(!m_monitor->callFlasher().isActive());
+
+    QVERIFY(strip.sendCall(u"Med to Strip 9"_s));
+    QTRY_VERIFY(m_monitor->tables().medCall[9]);
+    QVERIFY(m_monitor->callFlasher().isActive());
+    QCOMPARE(m_monitor->callFlasher().interval(), StripMonitor::kCallFlasherMs);
+    m_monitor->callFlasherTick();
+    QVERIFY(!m_monitor->legendMedMarkerVisible());
+
+    // Cancelled while the legend marker is dark: one more tick lights it, then the timer rests.
+    QVERIFY(strip.sendCall(u"Cancel Med"_s));
+    QTRY_VERIFY(!m_monitor->tables().medCall[9]);
+    QVERIFY(m_monitor->callFlasher().isActive());
+    m_monitor->callFlasherTick();
+    QVERIFY(m_monitor->legendMedMarkerVisible());
+    QVERIFY(!m_monitor->callFlasher().isActive());
+
+    // A strip that closes its connection with a call open ends its call too.
+    QVERIFY(strip.sendCall(u"Tech to Strip 9"_s));
+    QTRY_VERIFY(m_monitor->tables().techCall[9]);
+    QVERIFY(m_monitor->callFlasher().isActive());
+    strip.closeConnection();
+    QTRY_VERIFY(!m_monitor->tables().techCall[9]);
+    m_monitor->callFlasherTick();
+    QVERIFY(m_monitor->legendTechMarkerVisible());
+    QVERIFY(!m_monitor->callFlasher().isActive());
 }
 
 void TestStripMonitor::callsFromOtherHostsAndBadAddressesAreIgnored()

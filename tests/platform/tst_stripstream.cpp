@@ -43,7 +43,7 @@ private:
 void TestStripStream::init()
 {
     m_monitor = std::make_unique<StripMonitor>(std::make_unique<EpollStripSockets>(), QStringList{});
-    m_monitor->callFlasher().stop();
+    m_monitor->setCallFlasherAutomatic(false);
     m_device = std::make_unique<FakeSoundDevice>();
     m_slots = std::make_unique<SoundSlots>(*m_device);
     m_bank = std::make_unique<SoundBank>(*m_slots);

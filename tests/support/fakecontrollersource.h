@@ -5,6 +5,7 @@
 #include "core/sound/controllersource.h"
 
 #include <deque>
+#include <utility>
 
 class FakeControllerSource final : public ControllerSource
 {
@@ -17,6 +18,7 @@ public:
         bool canOpen = true;
         bool canSignal = true; // false: the device cannot report input
         bool readFails = false;
+        bool attached = true;
         int openCount = 0; // devices opened and not yet closed
         int eventId = 0;   // of the last opened device that reports input
         bool inputPending = false;
@@ -32,6 +34,20 @@ public:
         m_devices.back().guid = guid;
         m_devices.back().name = name;
         return m_devices.back();
+    }
+
+    // A user plugging a controller in or pulling one out, after the start.
+    Device &plugIn(const QString &guid, const QString &name)
+    {
+        m_attachmentChanged = true;
+        return addDevice(guid, name);
+    }
+    void unplug(const QString &guid)
+    {
+        Device &d = device(guid);
+        d.attached = false;
+        d.readFails = true;
+        m_attachmentChanged = true;
     }
 
     Device &device(const QString &guid)
@@ -62,15 +78,17 @@ public:
     QList<ControllerInfo> attachedControllers() override
     {
         QList<ControllerInfo> attached;
-        for (const Device &device : m_devices)
-            attached.append({device.guid, device.name});
+        for (const Device &device : m_devices) {
+            if (device.attached)
+                attached.append({device.guid, device.name});
+        }
         return attached;
     }
 
     std::unique_ptr<ControllerDevice> open(const QString &guid) override
     {
         for (Device &device : m_devices) {
-            if (device.guid == guid && device.canOpen)
+            if (device.guid == guid && device.attached && device.canOpen)
                 return std::make_unique<OpenDevice>(device);
         }
         return nullptr;
@@ -86,6 +104,8 @@ public:
         }
         return events;
     }
+
+    bool takeAttachmentChanges() override { return std::exchange(m_attachmentChanged, false); }
 
 private:
     class OpenDevice final : public ControllerDevice
@@ -116,4 +136,5 @@ private:
     };
 
     std::deque<Device> m_devices; // a deque keeps references stable as devices are added
+    bool m_attachmentChanged = false;
 };

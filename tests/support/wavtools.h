@@ -7,7 +7,10 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -37,6 +40,8 @@ struct Recording
 {
     std::vector<float> left; // the first channel
     int sampleRate = 0;
+    int channels = 0;
+    int format = 0; // libsndfile's, e.g. SF_FORMAT_WAV | SF_FORMAT_FLOAT
 };
 
 inline Recording read(const QString &path)
@@ -50,9 +55,57 @@ inline Recording read(const QString &path)
     const sf_count_t read = sf_readf_float(file, frames.data(), info.frames);
     sf_close(file);
     recording.sampleRate = info.samplerate;
+    recording.channels = info.channels;
+    recording.format = info.format;
     recording.left.reserve(static_cast<std::size_t>(read));
     for (sf_count_t i = 0; i < read; ++i)
         recording.left.push_back(frames[static_cast<std::size_t>(i * info.channels)]);
+    return recording;
+}
+
+// OpenAL Soft 1.19's file writer loses its place when its output is paused:
+// once resumed it writes on from byte 8, over its own header, and when it
+// stops it puts the number of bytes written since into the RIFF size field.
+// This reads that part, in the layout of the recording read while the output
+// was paused. A file whose header survived is read as it is.
+inline Recording readAfterResume(const QString &path, const Recording &beforePause)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF"))
+        return {};
+    if (bytes.mid(8, 4) == "WAVE")
+        return read(path);
+
+    const int subtype = beforePause.format & SF_FORMAT_SUBMASK;
+    const qsizetype sampleBytes = subtype == SF_FORMAT_FLOAT ? 4 : subtype == SF_FORMAT_PCM_16 ? 2 : 0;
+    if (sampleBytes == 0 || beforePause.channels < 1)
+        return {};
+    static_assert(std::endian::native == std::endian::little, "the file is little-endian");
+    quint32 written = 0;
+    std::memcpy(&written, bytes.constData() + 4, sizeof written);
+    const qsizetype frameBytes = sampleBytes * beforePause.channels;
+    const qsizetype frames = std::min<qsizetype>(written, bytes.size() - 8) / frameBytes;
+
+    Recording recording;
+    recording.sampleRate = beforePause.sampleRate;
+    recording.channels = beforePause.channels;
+    recording.format = beforePause.format;
+    recording.left.reserve(static_cast<std::size_t>(frames));
+    for (qsizetype i = 0; i < frames; ++i) {
+        const char *at = bytes.constData() + 8 + i * frameBytes;
+        if (sampleBytes == 4) {
+            float value = 0;
+            std::memcpy(&value, at, sizeof value);
+            recording.left.push_back(value);
+        } else {
+            qint16 value = 0;
+            std::memcpy(&value, at, sizeof value);
+            recording.left.push_back(float(value) / 32768.0f);
+        }
+    }
     return recording;
 }
 
@@ -102,6 +155,21 @@ inline double middleRms(const Recording &recording, const Burst &burst)
     for (std::size_t i = from; i < to; ++i)
         sum += double(recording.left[i]) * recording.left[i];
     return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
+// The pitch of a pure tone over the middle of a burst, from its upward zero
+// crossings.
+inline double middleFrequency(const Recording &recording, const Burst &burst)
+{
+    const std::size_t length = burst.end - burst.begin;
+    const std::size_t from = burst.begin + length / 4;
+    const std::size_t to = burst.end - length / 4;
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < to; ++i) {
+        if (recording.left[i - 1] < 0 && recording.left[i] >= 0)
+            ++crossings;
+    }
+    return to > from ? crossings * double(recording.sampleRate) / double(to - from) : 0.0;
 }
 
 } // namespace wavtools

@@ -68,4 +68,7 @@ public:
     virtual std::unique_ptr<ControllerDevice> open(const QString &guid) = 0;
     // The event ids of the open devices that had input since the last call.
     virtual QList<int> takeSignalledEvents() = 0;
+    // Whether controllers were attached or detached since the last call (the
+    // first call: since the source started).
+    virtual bool takeAttachmentChanges() = 0;
 };

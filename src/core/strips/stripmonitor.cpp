@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 const QByteArray StripMonitor::kDataRequest = QByteArray::fromHex("ff00");
@@ -45,7 +47,6 @@ StripMonitor::StripMonitor(std::unique_ptr<StripSockets> sockets, const QStringL
     }
     m_callFlasher.setInterval(kCallFlasherMs);
     connect(&m_callFlasher, &QTimer::timeout, this, &StripMonitor::callFlasherTick);
-    m_callFlasher.start();
 }
 
 StripMonitor::~StripMonitor() = default;
@@ -273,6 +274,8 @@ void StripMonitor::handleCall(int slot, const QString &call)
         addLogLine(call);
         s.view.techMarkerVisible = false;
     }
+    if ((med || tech) && m_callFlasherAutomatic && !m_callFlasher.isActive())
+        m_callFlasher.start();
     Q_EMIT cellChanged(slot);
 }
 
@@ -349,6 +352,21 @@ void StripMonitor::callFlasherTick()
     flash(anyTech, m_legendTechVisible);
     flash(anyMed, m_legendMedVisible);
     Q_EMIT legendChanged();
+    // Both legend markers are lit now; nothing flashes until the next call.
+    if (!anyTech && !anyMed)
+        m_callFlasher.stop();
+}
+
+void StripMonitor::setCallFlasherAutomatic(bool automatic)
+{
+    m_callFlasherAutomatic = automatic;
+    const auto open = [](const auto &calls) {
+        return std::find(calls.begin(), calls.end(), true) != calls.end();
+    };
+    if (!automatic)
+        m_callFlasher.stop();
+    else if (!m_callFlasher.isActive() && (open(m_tables.medCall) || open(m_tables.techCall)))
+        m_callFlasher.start();
 }
 
 QString StripMonitor::ipTableText() const

@@ -92,7 +92,11 @@ public:
     static QString callLogTime(const QTime &time, const QLocale &locale = QLocale());
     QString ipTableText() const;
     void callFlasherTick();
-    QTimer &callFlasher() { return m_callFlasher; }
+    // The flasher's timer runs only while a call is open, and until the tick
+    // after the last one ended has lit the legend markers again.
+    const QTimer &callFlasher() const { return m_callFlasher; }
+    // Off: the timer never runs, and ticks come from callFlasherTick() alone.
+    void setCallFlasherAutomatic(bool automatic);
     void watchdogTick(int slot);
     void connectTimeoutTick(int slot);
     bool isConnectTimerRunning(int slot) const;
@@ -164,6 +168,7 @@ private:
     int m_suppressStripClick = 0;
 
     QTimer m_callFlasher;
+    bool m_callFlasherAutomatic = true;
     bool m_legendTechVisible = true;
     bool m_legendMedVisible = true;
     std::deque<QString> m_callLogLines;

@@ -6,6 +6,7 @@
 #include "core/database/database.h"
 #include "core/database/databasefiles.h"
 #include "core/sound/mixercontrols.h"
+#include "core/sound/soundengine.h"
 #include "core/strips/doublestripreceiver.h"
 #include "core/strips/streamdecoder.h"
 #include "core/strips/streamtarget.h"
@@ -66,8 +67,8 @@ Application::~Application()
     m_mixerControls.reset();
     delete m_messageBox;
     delete m_frame;       // owns the main window
-    delete m_soundConfig; // before the controller source it watches
-    m_controllers.reset();
+    delete m_soundConfig; // before the sound engine, whose controllers report to it
+    m_sound.reset();
 }
 
 bool Application::main()
@@ -92,8 +93,10 @@ bool Application::initializeApplication()
     m_context.folders = DataFolders::fromDocuments(myDocumentsDirectory());
     openSystemMixer();
 
-    if (!loadPictureResources())
+    if (!openSoundOutput())
         return false;
+    loadSoundConfigWindow();
+    loadPictureResources();
     m_context.pictures->loadTouchLightPictures(m_context.folders.graphicsFolder);
 
     m_context.useNormalLightPictures = true;
@@ -101,16 +104,16 @@ bool Application::initializeApplication()
     readCustomStripNames();
 
     m_stripMonitor = new StripMonitor(m_services.stripSockets(), m_context.customStripNames, this);
-    m_stripMonitor->setSoundBank(&m_soundConfig->soundBank());
-    auto *streamDecoder = new StreamDecoder(std::make_unique<MonitorStreamTarget>(*m_stripMonitor),
-                                            &m_soundConfig->soundBank(), this);
+    m_stripMonitor->setSoundBank(&m_sound->bank());
+    auto *streamDecoder =
+        new StreamDecoder(std::make_unique<MonitorStreamTarget>(*m_stripMonitor), &m_sound->bank(), this);
     m_stripMonitor->setStreamHandler([streamDecoder](int slot, const QByteArray &bytes) {
         streamDecoder->processStripMessages(slot, bytes);
     });
     connect(m_stripMonitor, &StripMonitor::dataStreamRestarted, streamDecoder, &StreamDecoder::resetSlot);
     m_doubleStrip = new DoubleStripReceiver(*m_stripMonitor, this);
     m_repeaterWindows = new RepeaterWindows(
-        *m_stripMonitor, m_context, m_soundConfig->soundBank(), [this] { showSoundConfiguration(); }, this);
+        *m_stripMonitor, m_context, m_sound->bank(), [this] { showSoundConfiguration(); }, this);
 
     // The first use of the main window loads the frame and the main window,
     // before the first status socket is bound.
@@ -132,19 +135,14 @@ void Application::openSystemMixer()
     m_mixerControls->setSpeakerMute(0);
 }
 
-bool Application::loadPictureResources()
+bool Application::openSoundOutput()
 {
-    if (m_context.pictures)
-        return true;
-
-    // The sound configuration window comes first: it holds the sound output,
-    // without which the program cannot run.
-    m_context.metrics = readScreenMetrics();
-    m_soundConfig = new SoundConfigWindow(m_context);
-    if (m_services.gameControllers)
-        m_controllers = m_services.gameControllers();
+    // The program cannot run without sound output.
     QString error;
-    if (!m_soundConfig->formLoad(m_controllers.get(), m_services.openSoundDevice, &error)) {
+    std::unique_ptr<SoundDevice> device;
+    if (m_services.openSoundDevice)
+        device = m_services.openSoundDevice(&error);
+    if (!device) {
         // Ending without a word would leave the user no clue.
         std::fprintf(stderr, "%s: cannot start without sound output: %s\n",
                      QString::fromUtf16(kProgramTitle).toLocal8Bit().constData(),
@@ -154,15 +152,30 @@ bool Application::loadPictureResources()
         m_endProgram(1);
         return false;
     }
-
-    m_context.pictures.emplace();
+    m_sound = std::make_unique<SoundEngine>(
+        std::move(device), m_services.gameControllers ? m_services.gameControllers() : nullptr);
     return true;
+}
+
+void Application::loadSoundConfigWindow()
+{
+    // Loaded hidden for the whole run; its layout is in twips, so the screen
+    // metrics come first.
+    m_context.metrics = readScreenMetrics();
+    m_soundConfig = new SoundConfigWindow(m_context, *m_sound);
+    m_soundConfig->formLoad();
+}
+
+void Application::loadPictureResources()
+{
+    if (!m_context.pictures)
+        m_context.pictures.emplace();
 }
 
 void Application::setUpSounds()
 {
     const QString &soundFolder = m_context.folders.soundFolder;
-    SoundBank &bank = m_soundConfig->soundBank();
+    SoundBank &bank = m_sound->bank();
     m_soundConfig->fillWavLists(listWavFiles(soundFolder));
 
     SoundSettings settings;
@@ -229,7 +242,7 @@ SoundConfigWindow *Application::soundConfigWindow() const
 
 SoundBank &Application::soundBank()
 {
-    return m_soundConfig->soundBank();
+    return m_sound->bank();
 }
 
 MessageBoxWindow *Application::messageBox()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app/appcontext.h"
-#include "platformservices.h"
+#include "core/app/platformservices.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,6 +16,7 @@ class MessageBoxWindow;
 class MixerControls;
 class SoundBank;
 class SoundConfigWindow;
+class SoundEngine;
 class DoubleStripReceiver;
 class StripMonitor;
 class RepeaterWindows;
@@ -71,7 +72,9 @@ public:
 private:
     bool initializeApplication();
     void openSystemMixer();
-    bool loadPictureResources();
+    bool openSoundOutput();
+    void loadSoundConfigWindow();
+    void loadPictureResources();
     void setUpSounds();
     void readCustomStripNames();
     MainWindow *loadMainWindow();
@@ -91,7 +94,7 @@ private:
     std::unique_ptr<ScreenSaver> m_screenSaver;
     std::unique_ptr<Mixer> m_mixer;
     std::unique_ptr<MixerControls> m_mixerControls;
-    std::unique_ptr<ControllerSource> m_controllers;
+    std::unique_ptr<SoundEngine> m_sound;
     QPointer<FrameWindow> m_frame;
     QPointer<MainWindow> m_mainWindow;
     QPointer<MessageBoxWindow> m_messageBox;

@@ -5,6 +5,7 @@
 #include "core/app/settingsfiles.h"
 #include "core/sound/controllerlist.h"
 #include "core/sound/controllerpump.h"
+#include "core/sound/soundengine.h"
 #include "gui/app/screen.h"
 
 #include <QCloseEvent>
@@ -25,9 +26,9 @@ constexpr int kMaxVolumeItem = 10;
 
 } // namespace
 
-SoundConfigWindow::SoundConfigWindow(AppContext &context, QWidget *parent)
+SoundConfigWindow::SoundConfigWindow(AppContext &context, SoundEngine &sound, QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      m_context(context)
+      m_context(context), m_sound(sound)
 {
     const ScreenMetrics &metrics = m_context.metrics;
     setWindowTitle(u"Sound Configuration"_s);
@@ -78,35 +79,26 @@ SoundConfigWindow::SoundConfigWindow(AppContext &context, QWidget *parent)
 
 SoundConfigWindow::~SoundConfigWindow()
 {
-    if (m_controllerPump)
-        m_controllerPump->stop();
-    if (m_controllerList)
-        m_controllerList->terminate();
+    // The controllers report to this window: they stop with it.
+    if (ControllerPump *pump = m_sound.controllerPump())
+        pump->stop();
+    if (ControllerList *list = m_sound.controllerList())
+        list->terminate();
 }
 
-bool SoundConfigWindow::formLoad(ControllerSource *controllers, const OpenSoundDevice &openSoundDevice,
-                                 QString *error)
+void SoundConfigWindow::formLoad()
 {
     QCoreApplication::processEvents();
 
     // The controllers are watched for the whole run, though nothing in the
     // program acts on their input yet.
-    if (controllers) {
-        m_controllerList = new ControllerList(*controllers, this);
-        m_controllerPump = new ControllerPump(*controllers, *m_controllerList, this);
-        m_controllerList->initialize(this, false);
-        m_controllerPump->start();
+    if (ControllerList *list = m_sound.controllerList()) {
+        list->initialize(this, false);
+        m_sound.controllerPump()->start();
     }
-
-    m_device = openSoundDevice(error);
-    if (!m_device)
-        return false;
-    m_slots = std::make_unique<SoundSlots>(*m_device);
-    m_bank = std::make_unique<SoundBank>(*m_slots);
 
     for (int item = 0; item <= kMaxVolumeItem; ++item)
         m_cboDefaultVolume->addItem(QString::number(item));
-    return true;
 }
 
 void SoundConfigWindow::fillWavLists(const QStringList &wavFiles)
@@ -125,7 +117,7 @@ void SoundConfigWindow::selectTypeFiles()
         QStringList entries;
         for (int i = 0; i < combo->count(); ++i)
             entries.append(combo->itemText(i));
-        combo->setCurrentIndex(findWavFile(entries, m_bank->files()[type]));
+        combo->setCurrentIndex(findWavFile(entries, m_sound.bank().files()[type]));
     }
 }
 
@@ -147,7 +139,7 @@ int SoundConfigWindow::volumeLevel() const
 
 void SoundConfigWindow::playClick(int type)
 {
-    m_bank->playSound(type);
+    m_sound.bank().playSound(type);
     m_cmdSoundDone->setFocus();
 }
 
@@ -156,14 +148,14 @@ void SoundConfigWindow::soundComboClick(int type)
     const QString file = soundCombo(type)->currentText();
     if (file.isEmpty())
         return;
-    m_bank->loadTypeFile(type, m_context.folders.soundFolder, file);
-    m_bank->setSoundVolume(type, volumeLevel());
+    m_sound.bank().loadTypeFile(type, m_context.folders.soundFolder, file);
+    m_sound.bank().setSoundVolume(type, volumeLevel());
 }
 
 bool SoundConfigWindow::soundSaveClick(QString *error)
 {
     const bool saved = writeFileAtomically(pathIgnoringCase(m_context.folders.soundFolder, kSoundsFileName),
-                                           writeSoundSettings(m_bank->files(), volumeText()), error);
+                                           writeSoundSettings(m_sound.bank().files(), volumeText()), error);
     m_cmdSoundDone->setFocus();
     return saved;
 }

@@ -1,48 +1,39 @@
 #pragma once
 
 #include "core/sound/controller.h"
-#include "core/sound/soundbank.h"
 #include "core/sound/soundtypes.h"
 
 #include <QWidget>
 
 #include <array>
-#include <functional>
-#include <memory>
 
 struct AppContext;
-class ControllerList;
-class ControllerPump;
-class ControllerSource;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class SoundEngine;
 
 // "Sound Configuration": the wav file of every sound type, a Play button for
 // each, the default volume, and saving all of it to "sounds.kub". The window
-// is loaded hidden at start-up and owns the sound output for the whole run.
+// shows and edits the program's sound engine; it is loaded hidden at start-up
+// and stays loaded for the whole run, as the window that receives the game
+// controllers' events.
 class SoundConfigWindow final : public QWidget, public ControllerEventWindow
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SoundConfigWindow)
 
 public:
-    using OpenSoundDevice = std::function<std::unique_ptr<SoundDevice>(QString *error)>;
-
-    explicit SoundConfigWindow(AppContext &context, QWidget *parent = nullptr);
+    // The engine must outlive the window.
+    SoundConfigWindow(AppContext &context, SoundEngine &sound, QWidget *parent = nullptr);
     ~SoundConfigWindow() override;
 
-    // The window's load: opens the attached game controllers (when a source
-    // is given; it must outlive the window) and sets up the sound output.
-    // False, with the reason, when there is no sound output; the program
-    // cannot run without it.
-    bool formLoad(ControllerSource *controllers, const OpenSoundDevice &openSoundDevice, QString *error);
+    // The window's load: opens the attached game controllers with this
+    // window as their event window, starts watching them, and fills the
+    // volume list.
+    void formLoad();
 
-    ControllerList *controllerList() const { return m_controllerList; }
     bool isInFront() const override { return isActiveWindow(); }
-
-    // Only valid after a successful load.
-    SoundBank &soundBank() { return *m_bank; }
 
     // Start-up: the wav files offered in every type's list, each type's
     // configured file selected (letter case ignored), and the volume level.
@@ -75,11 +66,7 @@ private:
     int volumeLevel() const;
 
     AppContext &m_context;
-    std::unique_ptr<SoundDevice> m_device;
-    std::unique_ptr<SoundSlots> m_slots;
-    std::unique_ptr<SoundBank> m_bank;
-    ControllerList *m_controllerList = nullptr;
-    ControllerPump *m_controllerPump = nullptr;
+    SoundEngine &m_sound;
 
     std::array<QComboBox *, kSoundTypeCount> m_soundCombos{};
     std::array<QPushButton *, kSoundTypeCount> m_playButtons{};

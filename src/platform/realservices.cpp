@@ -1,0 +1,28 @@
+#include "realservices.h"
+
+#include "alsamixer.h"
+#include "epollstripsockets.h"
+#include "openalsounddevice.h"
+#include "screensaverinhibitor.h"
+#include "sdlcontrollersource.h"
+
+PlatformServices realPlatformServices()
+{
+    PlatformServices services;
+    services.openSoundDevice = [](QString *error) -> std::unique_ptr<SoundDevice> {
+        return OpenAlSoundDevice::open(error);
+    };
+    services.systemMixer = [] {
+        return std::make_unique<AlsaMixer>();
+    };
+    services.gameControllers = [] {
+        return std::make_unique<SdlControllerSource>();
+    };
+    services.stripSockets = [] {
+        return std::make_unique<EpollStripSockets>();
+    };
+    services.screenSaver = [] {
+        return std::make_unique<ScreenSaverInhibitor>();
+    };
+    return services;
+}
