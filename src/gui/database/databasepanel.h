@@ -2,6 +2,7 @@
 
 #include "core/app/datafolders.h"
 #include "core/app/screenmetrics.h"
+#include "core/pictures/picturefolderindex.h"
 
 #include <QObject>
 
@@ -105,6 +106,8 @@ private:
 
     Database &m_database;
     const DataFolders m_folders;
+    // The previews' look-ups; the folders are read again only when they change.
+    const PictureFinder m_pictures;
     const ScreenMetrics m_metrics;
     QWidget *m_mainWindow;
     Question m_askDeleteDatabase;
