@@ -1,31 +1,46 @@
 // The fencer database at the size of a large national federation: 100,000
 // fencers, 2,000 clubs and 200 countries, with 2,000 fencer pictures.
 //
+// The lists are shown as the user sees them: the program's own database
+// panel (list views, search boxes, previews) on a window drawn on Qt's
+// offscreen platform, so every figure includes what the views do with it.
+//
 // Measured, with the figures they must stay under:
-//   BM_LoadMemory      RSS growth of loading the three files (< 80 MB), and
-//                      the same for sqlite3's CSV import of the fencer file as
-//                      a reference (when sqlite3 is installed)
-//   BM_StartupRead     reading the three files until the lists are ready (< 0.5 s);
-//                      /1 with the club extraction on top
-//   BM_Keystroke       one keystroke of the name box: prefix find, selection of
-//                      the first match and its picture look-up (< 5 ms); the
-//                      "miss" case scans all fencers and looks up nothing
-//   BM_ColumnSort      one column click on the fencer list (< 200 ms)
+//   BM_LoadMemory      RSS growth of loading the three files into the shown
+//                      lists (< 80 MB), and the same for sqlite3's CSV import
+//                      of the fencer file as a reference (when sqlite3 is
+//                      installed)
+//   BM_StartupRead     reading the three files into the lists of the hidden
+//                      window, as at start-up, then showing the window until
+//                      its lists are laid out and drawn (< 0.5 s); /1 with the
+//                      club extraction on top
+//   BM_Keystroke       one keystroke in the name box: prefix find, selection
+//                      of the first match in the list, its picture look-up
+//                      and the redraw (< 5 ms); the "miss" case scans all
+//                      fencers and looks up nothing
+//   BM_ColumnSort      one click on a header of the fencer list, until the
+//                      list is drawn again (< 200 ms)
 //   BM_Save            writing fencers.csv and clubs.csv (< 0.3 s)
 // Memory is read once, first, so freed memory of the other benchmarks cannot
 // hide it.
+#include "benchdatabasewindow.h"
 #include "core/app/datafolders.h"
 #include "core/database/database.h"
 #include "core/database/databasefiles.h"
 #include "core/database/databasereader.h"
-#include "core/database/searchboxes.h"
+#include "gui/database/databaselistview.h"
+#include "gui/database/databasepanel.h"
+#include "gui/database/previewbox.h"
+#include "gui/database/searchbox.h"
 #include "syllablenames.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -90,8 +105,14 @@ public:
         write(m_folders.dataFolder + u"fencers.csv"_s, fencerFile);
         write(m_folders.dataFolder + u"clubs.csv"_s, clubFile);
         write(m_folders.dataFolder + u"countries.csv"_s, countryFile);
+        // A real picture, so the preview shows it as the program would.
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QBuffer bytes;
+        bytes.open(QIODevice::WriteOnly);
+        picture.save(&bytes, "BMP");
         for (const QString &key : std::as_const(m_pictureKeys))
-            write(m_folders.fencerImagesFolder() + key + u".jpg"_s, "x");
+            write(m_folders.fencerImagesFolder() + key + u".bmp"_s, bytes.data());
     }
 
     const DataFolders &folders() const { return m_folders; }
@@ -126,12 +147,33 @@ private:
     ClubExtractionAnswer m_answer;
 };
 
-std::unique_ptr<Database> loadDatabase(ClubExtractionAnswer answer = ClubExtractionAnswer::Skip)
+void readFiles(Database &database, ClubExtractionAnswer answer = ClubExtractionAnswer::Skip)
 {
-    auto database = std::make_unique<Database>();
     Answer progress(answer);
-    DatabaseReader(*database, fixture().folders().dataFolder, progress).run();
-    return database;
+    DatabaseReader(database, fixture().folders().dataFolder, progress).run();
+}
+
+// A database read into the lists of a shown window.
+struct ShownDatabase
+{
+    ShownDatabase() : window(database, fixture().folders())
+    {
+        readFiles(database);
+        window.settle();
+    }
+
+    Database database;
+    benchdb::DatabaseWindow window;
+};
+
+// Kept between benchmarks; it goes before the application does.
+std::unique_ptr<ShownDatabase> g_shown;
+
+ShownDatabase &shownDatabase()
+{
+    if (!g_shown)
+        g_shown = std::make_unique<ShownDatabase>();
+    return *g_shown;
 }
 
 double residentMegabytes()
@@ -187,13 +229,15 @@ void BM_LoadMemory(benchmark::State &state)
 {
     fixture();
     for (auto _ : state) {
+        Database database;
+        benchdb::DatabaseWindow window(database, fixture().folders());
         malloc_trim(0);
         const double before = residentMegabytes();
-        auto database = loadDatabase();
+        readFiles(database);
+        window.settle();
         malloc_trim(0);
         const double after = residentMegabytes();
-        benchmark::DoNotOptimize(database.get());
-        state.counters["fencers"] = database->fencers().count();
+        state.counters["fencers"] = database.fencers().count();
         state.counters["rss_growth_MB"] = after - before;
     }
     if (const auto reference = sqliteReference()) {
@@ -212,9 +256,15 @@ void BM_StartupRead(benchmark::State &state)
     fixture();
     const auto answer = state.range(0) == 1 ? ClubExtractionAnswer::Extract : ClubExtractionAnswer::Skip;
     for (auto _ : state) {
-        auto database = loadDatabase(answer);
-        benchmark::DoNotOptimize(database.get());
         state.PauseTiming();
+        auto database = std::make_unique<Database>();
+        auto window = std::make_unique<benchdb::DatabaseWindow>(*database, fixture().folders(),
+                                                                benchdb::DatabaseWindow::Hidden);
+        state.ResumeTiming();
+        readFiles(*database, answer);
+        window->show();
+        state.PauseTiming();
+        window.reset();
         database.reset();
         state.ResumeTiming();
     }
@@ -224,18 +274,26 @@ BENCHMARK(BM_StartupRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Arg 0: a typed prefix of a fencer with a picture. Arg 1: a prefix that
 // matches nobody, so the find scans every fencer.
+// The box alternates between the typed text and one letter less, so every
+// iteration is a change of the text, as a keystroke is.
 void BM_Keystroke(benchmark::State &state)
 {
-    static const std::unique_ptr<Database> database = loadDatabase();
+    ShownDatabase &shown = shownDatabase();
+    DatabasePanel &panel = shown.window.panel();
     const bool miss = state.range(0) == 1;
-    const QString target = database->fencers().entry(kPictures / 2).text;
+    const QString target = shown.database.fencers().entry(kPictures / 2).text;
     const QString typed = miss ? u"Smiqqq"_s : target.left(5).toLower();
     int found = 0;
+    int iteration = 0;
     for (auto _ : state) {
-        const BoxSearch search = searchNameBox(database->fencers(), fixture().folders(), typed);
-        found += search.preview.action == PreviewUpdate::Action::Show;
-        benchmark::DoNotOptimize(search);
+        panel.txtSearchName()->setText(++iteration % 2 ? typed : typed.chopped(1));
+        shown.window.settle();
+        const int row = panel.lvwFencerData()->selectedRow();
+        found += row >= 0 && panel.imgFencer()->hasPicture() &&
+                 shown.database.fencers().entry(row).text.startsWith(panel.txtSearchName()->text(),
+                                                                     Qt::CaseInsensitive);
     }
+    panel.txtSearchName()->clear();
     state.SetLabel(miss ? "no match, full scan" : "match with picture lookup");
     state.counters["with_picture"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
 }
@@ -244,20 +302,22 @@ BENCHMARK(BM_Keystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // Alternates two columns so that no click finds the list in its order already.
 void BM_ColumnSort(benchmark::State &state)
 {
-    static const std::unique_ptr<Database> database = loadDatabase();
+    ShownDatabase &shown = shownDatabase();
     int click = 0;
-    for (auto _ : state)
-        database->fencers().columnClick(++click % 2 ? FencerField::Text : FencerField::ClubName);
+    for (auto _ : state) {
+        shown.database.fencers().columnClick(++click % 2 ? FencerField::Text : FencerField::ClubName);
+        shown.window.settle();
+    }
 }
 BENCHMARK(BM_ColumnSort)->Unit(benchmark::kMillisecond);
 
 void BM_Save(benchmark::State &state)
 {
-    static const std::unique_ptr<Database> database = loadDatabase();
+    Database &database = shownDatabase().database;
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
     for (auto _ : state) {
-        if (!saveDatabaseFiles(*database, folder))
+        if (!saveDatabaseFiles(database, folder))
             state.SkipWithError("save failed");
     }
 }
@@ -265,4 +325,7 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return benchdb::runBenchmarks(argc, argv, [] { g_shown.reset(); });
+}

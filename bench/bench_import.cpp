@@ -3,19 +3,25 @@
 // Name") read into a database of 100,000 fencers and 2,000 clubs.
 //
 // Measured, with the figure it must stay under:
-//   BM_Import   the whole run of the import, from the line-end check to the
-//               saved files (< 3 s). The progress interface does nothing but
-//               count its calls: events would be pumped every 100 records.
-//               Argument 0: the fencer list as read (new fencers go to its
-//               end); 1: sorted by last name before the import, so every
-//               fencer goes to its sorted place.
+//   BM_Import   the whole run of the import as the user sees it, from the
+//               click that picked the file to the lists drawn with the
+//               imported fencers (< 3 s): the program's own import wizard,
+//               progress window and list views on a window shown on Qt's
+//               offscreen platform, events pumped every 100 records as in
+//               the program. Argument 0: the fencer list as read (new
+//               fencers go to its end); 1: sorted by last name before the
+//               import, so every fencer goes to its sorted place. The
+//               counters say how often the fencer list told its views of a
+//               change (viewNotices) and how often the lists were drawn.
 // Half of the records name fencers that the export already brought once
 // (the second half repeats the first), so the replace path is measured too;
 // clubs come from the club list without abbreviation, so every record also
 // looks its club up.
+#include "benchdatabasewindow.h"
 #include "core/database/database.h"
 #include "core/database/databasereader.h"
-#include "core/database/importer.h"
+#include "gui/database/databasepanel.h"
+#include "gui/database/importwizard.h"
 #include "syllablenames.h"
 
 #include <benchmark/benchmark.h>
@@ -40,14 +46,37 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-class CountingProgress final : public ImportProgress
+class SkipProgress final : public DatabaseReadProgress
 {
 public:
-    int pumps = 0;
-    int counts = 0;
-    void pumpEvents() override { ++pumps; }
-    void showRecordCount(int) override { ++counts; }
     ClubExtractionAnswer askClubExtraction() override { return ClubExtractionAnswer::Skip; }
+};
+
+// Counts the notices a list model gives its views.
+class ViewNotices final
+{
+public:
+    explicit ViewNotices(QAbstractItemModel &model)
+    {
+        for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            m_connections.append(QObject::connect(&model, signal, [this] { ++count; }));
+        m_connections.append(QObject::connect(&model, &QAbstractItemModel::rowsMoved, [this] { ++count; }));
+        m_connections.append(QObject::connect(&model, &QAbstractItemModel::modelReset, [this] { ++count; }));
+        m_connections.append(
+            QObject::connect(&model, &QAbstractItemModel::layoutChanged, [this] { ++count; }));
+        m_connections.append(QObject::connect(&model, &QAbstractItemModel::dataChanged, [this] { ++count; }));
+    }
+    ~ViewNotices()
+    {
+        for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+            QObject::disconnect(connection);
+    }
+    Q_DISABLE_COPY_MOVE(ViewNotices)
+
+    qint64 count = 0;
+
+private:
+    QList<QMetaObject::Connection> m_connections;
 };
 
 class Fixture
@@ -85,14 +114,24 @@ public:
     }
 
     // The data folder as before an import: the generated files, read.
-    void reset(Database &database, CountingProgress &progress) const
+    void reset(Database &database) const
     {
         writeFile(m_dir.filePath(u"fencers.csv"_s), m_fencersFile);
         writeFile(m_dir.filePath(u"clubs.csv"_s), m_clubsFile);
+        SkipProgress progress;
         DatabaseReader(database, dataPath(), progress).run();
     }
 
     QString dataPath() const { return m_dir.path() + u'/'; }
+    // The data folder as the panel knows it; only its data folder is used.
+    DataFolders folders() const
+    {
+        DataFolders folders;
+        folders.dataFolder = dataPath();
+        folders.pixFolder = dataPath();
+        folders.flagFolder = dataPath();
+        return folders;
+    }
     const QString &exportPath() const { return m_exportPath; }
 
 private:
@@ -111,39 +150,44 @@ const Fixture &fixture()
 void BM_Import(benchmark::State &state)
 {
     const Fixture &data = fixture();
-    const QString templates = QStringLiteral(IMPORT_TEMPLATE_DIR);
-    int pumps = 0;
     for (auto _ : state) {
         Database database;
-        CountingProgress progress;
-        data.reset(database, progress);
+        benchdb::DatabaseWindow window(database, data.folders());
+        data.reset(database);
         if (database.fencers().count() != kFencers) {
             state.SkipWithError("the generated fencers were not read");
             return;
         }
         if (state.range(0) == 1)
             database.fencers().columnClick(0);
-        progress.pumps = 0;
-        progress.counts = 0;
+        window.settle();
+        window.takeListPaints();
+
+        ImportWizard &wizard = *window.panel().importWizard();
+        wizard.setTemplateFolder(QStringLiteral(IMPORT_TEMPLATE_DIR));
+        wizard.setChooseFile([&data](const QString &) { return data.exportPath(); });
+        QString message;
+        wizard.setShowMessage(
+            [&message](QMessageBox::Icon, const QString &, const QString &text) { message = text; });
+        ViewNotices notices(database.fencers());
 
         QElapsedTimer timer;
         timer.start();
-        Importer importer(database, data.dataPath(), templates, progress);
-        const ImportOutcome outcome = importer.run(data.exportPath());
+        wizard.cmdUpdateDbClick();
+        window.settle();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
 
-        if (outcome != ImportOutcome::Finished || importer.recordsRead() != kRecords ||
-            !importer.saveError().isEmpty()) {
+        // Every record adds a fencer; the second half replaces the first.
+        if (!message.isEmpty() || database.isUnsaved() ||
+            database.fencers().count() != kFencers + kRecords / 2) {
             state.SkipWithError("the import did not finish");
             return;
         }
-        // Every record adds a fencer; the second half replaces the first.
         benchmark::DoNotOptimize(database.fencers().count());
-        pumps = progress.pumps;
         state.counters["fencers"] = double(database.fencers().count());
-        state.counters["counterUpdates"] = double(progress.counts);
+        state.counters["viewNotices"] = double(notices.count);
+        state.counters["listPaints"] = double(window.takeListPaints());
     }
-    state.counters["pumps"] = double(pumps);
     state.counters["records"] = double(kRecords);
 }
 
@@ -152,4 +196,7 @@ void BM_Import(benchmark::State &state)
 BENCHMARK(BM_Import)->ArgName("sorted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(
     benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return benchdb::runBenchmarks(argc, argv);
+}

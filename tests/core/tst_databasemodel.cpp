@@ -29,6 +29,27 @@ void fillClubs(DatabaseListModel &clubs)
                       club(u"club a"_s, u"CA2"_s)});
 }
 
+// Every row as a view reads it: its columns joined by "|".
+QStringList shownRows(const QAbstractItemModel &model)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList columns;
+        for (int column = 0; column < model.columnCount(); ++column)
+            columns.append(model.index(row, column).data().toString());
+        rows.append(columns.join(u'|'));
+    }
+    return rows;
+}
+
+QStringList entryRows(const DatabaseListModel &list)
+{
+    QStringList rows;
+    for (int row = 0; row < list.count(); ++row)
+        rows.append((QStringList{list.entry(row).text} + list.entry(row).subItems).join(u'|'));
+    return rows;
+}
+
 } // namespace
 
 class TestDatabaseModel : public QObject
@@ -48,6 +69,8 @@ private Q_SLOTS:
     void addsManyAsOneByOne();
     void replacedEntryMovesToItsPlace();
     void removesAndClears();
+    void heldViewsSeeChangesInOneStep_data();
+    void heldViewsSeeChangesInOneStep();
 };
 
 void TestDatabaseModel::showsColumnsAndHeaders()
@@ -271,6 +294,101 @@ void TestDatabaseModel::removesAndClears()
     // The sort survives the emptying; later entries still take their place.
     clubs.add(club(u"b"_s, {}));
     QCOMPARE(clubs.add(club(u"a"_s, {})), 0);
+}
+
+void TestDatabaseModel::heldViewsSeeChangesInOneStep_data()
+{
+    QTest::addColumn<bool>("sorted");
+    QTest::newRow("list order") << false;
+    QTest::newRow("sorted") << true;
+}
+
+void TestDatabaseModel::heldViewsSeeChangesInOneStep()
+{
+    QFETCH(bool, sorted);
+    Database database;
+    DatabaseListModel &clubs = database.clubs();
+    fillClubs(clubs); // Salle Boston, alameda, Club A, Boston AC, club a
+    if (sorted)
+        clubs.columnClick(ClubField::Text);
+    QAbstractItemModelTester tester(&clubs, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QStringList before = shownRows(clubs);
+    // A view's selection and current entry are persistent indexes.
+    const auto rowOf = [&clubs](const QString &text) {
+        return clubs.find(text, FindIn::Text, FindMatch::Whole);
+    };
+    const QPersistentModelIndex boston(clubs.index(rowOf(u"Boston AC"_s), 1));
+    const QPersistentModelIndex alameda(clubs.index(rowOf(u"alameda"_s), 0));
+    const QPersistentModelIndex salle(clubs.index(rowOf(u"Salle Boston"_s), 0));
+    int notices = 0;
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(&clubs, signal, this, [&notices] { ++notices; });
+    connect(&clubs, &QAbstractItemModel::rowsMoved, this, [&notices] { ++notices; });
+    connect(&clubs, &QAbstractItemModel::dataChanged, this, [&notices] { ++notices; });
+    connect(&clubs, &QAbstractItemModel::modelReset, this, [&notices] { ++notices; });
+    QSignalSpy layouts(&clubs, &QAbstractItemModel::layoutChanged);
+
+    {
+        DatabaseListModel::ViewHold hold(clubs);
+        DatabaseListModel::ViewHold nested(clubs);
+        clubs.add(club(u"Aardvark"_s, u"AA"_s));
+        clubs.removeEntry(rowOf(u"alameda"_s));
+        clubs.replaceEntry(rowOf(u"Salle Boston"_s), club(u"Zulu Salle"_s, u"ZS"_s));
+        clubs.addEntries({club(u"Bravo"_s, u"B"_s), club(u"Yankee"_s, u"Y"_s)});
+        clubs.removeEntry(rowOf(u"Bravo"_s));
+
+        // The list has changed; its views still see it as it was.
+        QCOMPARE(clubs.count(), 6);
+        QCOMPARE(rowOf(u"alameda"_s), -1);
+        QVERIFY(clubs.viewsBehind());
+        QCOMPARE(shownRows(clubs), before);
+        QCOMPARE(notices, 0);
+        QCOMPARE(layouts.size(), 0);
+        QCOMPARE(boston.data().toString(), u"bac"_s);
+    }
+
+    // One layout change shows it all; the persistent indexes go with their
+    // entries, and the removed entry's become invalid.
+    QVERIFY(!clubs.viewsBehind());
+    QCOMPARE(notices, 0);
+    QCOMPARE(layouts.size(), 1);
+    QCOMPARE(shownRows(clubs), entryRows(clubs));
+    QCOMPARE(boston.row(), rowOf(u"Boston AC"_s));
+    QCOMPARE(boston.column(), 1);
+    QCOMPARE(boston.data().toString(), u"bac"_s);
+    QVERIFY(!alameda.isValid());
+    QCOMPARE(salle.row(), rowOf(u"Zulu Salle"_s));
+    if (sorted)
+        QCOMPARE(texts(clubs), (QStringList{u"Aardvark"_s, u"Boston AC"_s, u"Club A"_s, u"club a"_s,
+                                            u"Yankee"_s, u"Zulu Salle"_s}));
+    else
+        QCOMPARE(texts(clubs), (QStringList{u"Zulu Salle"_s, u"Club A"_s, u"Boston AC"_s, u"club a"_s,
+                                            u"Aardvark"_s, u"Yankee"_s}));
+
+    // Without a hold, changes reach the views at once, as before.
+    clubs.removeEntry(0);
+    QCOMPARE(notices, 1);
+    QCOMPARE(shownRows(clubs), entryRows(clubs));
+
+    // A hold whose list did not change tells the views nothing; a hold over
+    // an emptying shows it as one layout change too.
+    {
+        DatabaseListModel::ViewHold hold(clubs);
+    }
+    QCOMPARE(layouts.size(), 1);
+    {
+        DatabaseListModel::ViewHold hold(clubs);
+        clubs.clear();
+        QCOMPARE(clubs.rowCount(), 5);
+        clubs.showChanges();
+        QCOMPARE(clubs.rowCount(), 0);
+        clubs.add(club(u"Kilo"_s, u"K"_s));
+        QCOMPARE(clubs.rowCount(), 0);
+    }
+    QCOMPARE(layouts.size(), 3);
+    QCOMPARE(shownRows(clubs), QStringList{u"Kilo|K"_s});
+    QVERIFY(!boston.isValid());
+    QCOMPARE(notices, 1);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseModel)

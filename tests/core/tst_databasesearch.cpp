@@ -1,6 +1,7 @@
 #include "core/app/datafolders.h"
 #include "core/database/database.h"
 #include "core/database/searchboxes.h"
+#include "core/pictures/picturefolderindex.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,7 +105,7 @@ void TestDatabaseSearch::nameBox()
     QFETCH(QString, picture);
 
     touch(m_folders.fencerImagesFolder() + u".bmp"_s);
-    const BoxSearch search = searchNameBox(m_database.fencers(), m_folders, text);
+    const BoxSearch search = searchNameBox(m_database.fencers(), PictureFinder(m_folders), text);
     QCOMPARE(search.row, row);
     if (picture.isEmpty())
         QCOMPARE(search.preview, (PreviewUpdate{PreviewUpdate::Action::Clear, {}}));
@@ -115,14 +116,14 @@ void TestDatabaseSearch::nameBox()
 
 void TestDatabaseSearch::clubBoxShowsLogoByAbbreviation()
 {
-    const BoxSearch ny = searchClubBox(m_database.clubs(), m_folders, u"ny"_s);
+    const BoxSearch ny = searchClubBox(m_database.clubs(), PictureFinder(m_folders), u"ny"_s);
     QCOMPARE(ny.row, 1);
     QCOMPARE(ny.preview,
              (PreviewUpdate{PreviewUpdate::Action::Show, m_folders.clubLogosFolder() + u"NY AC.bmp"_s}));
-    const BoxSearch club = searchClubBox(m_database.clubs(), m_folders, u"club"_s);
+    const BoxSearch club = searchClubBox(m_database.clubs(), PictureFinder(m_folders), u"club"_s);
     QCOMPARE(club.row, 0);
     QCOMPARE(club.preview.action, PreviewUpdate::Action::Clear);
-    QCOMPARE(searchClubBox(m_database.clubs(), m_folders, u"x"_s).row, -1);
+    QCOMPARE(searchClubBox(m_database.clubs(), PictureFinder(m_folders), u"x"_s).row, -1);
 }
 
 void TestDatabaseSearch::countryBox_data()
@@ -156,7 +157,7 @@ void TestDatabaseSearch::countryBox()
     QFETCH(int, action);
     QFETCH(QString, flag);
 
-    const CountryBoxSearch search = searchCountryBox(m_database.countries(), m_folders, text);
+    const CountryBoxSearch search = searchCountryBox(m_database.countries(), PictureFinder(m_folders), text);
     QCOMPARE(search.row, row);
     QCOMPARE(search.newText.value_or(QString()), newText);
     QCOMPARE(int(search.preview.action), action);

@@ -3,6 +3,7 @@
 
 #include "support/filebytes.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void init();
     void importTwiceReplaces();
     void abortRereadsFiles();
+    void viewsFollowInFewSteps_data();
+    void viewsFollowInFewSteps();
     void badInput_data();
     void badInput();
     void importAfterEditedFencersFile_data();
@@ -159,6 +162,65 @@ void TestImporter::abortRereadsFiles()
     QCOMPARE(fileBytes(m_data->filePath(u"fencers.csv"_s)), kFencersFile);
     QVERIFY(m_database->isUnsaved());
     QCOMPARE(fileBytes(exportPath()), bytes); // a CR LF file keeps its bytes
+}
+
+void TestImporter::viewsFollowInFewSteps_data()
+{
+    QTest::addColumn<bool>("sorted");
+    QTest::newRow("list order") << false;
+    QTest::newRow("sorted") << true;
+}
+
+// A large import tells the lists' views of its records in a few steps, not
+// one or two per record, and leaves them showing the lists as they are,
+// their selections on the entries they were on.
+void TestImporter::viewsFollowInFewSteps()
+{
+    QFETCH(bool, sorted);
+    constexpr int kRecords = 2000;
+    // Every name comes twice, so half the records replace a fencer; every
+    // club has an abbreviation, so every record replaces a club.
+    QByteArray bytes = QByteArray(kExportHeader).replace("\n", "\r\n");
+    for (int n = 0; n < kRecords; ++n) {
+        const QByteArray number = QByteArray::number(n % (kRecords / 2));
+        bytes += "Name" + number + ",Ann,,Club " + char('A' + n % 7) + ",C" + number + ",FRA\r\n";
+    }
+    QVERIFY(testfiles::writeBytes(exportPath(), bytes));
+    DatabaseListModel &fencers = m_database->fencers();
+    DatabaseListModel &clubs = m_database->clubs();
+    if (sorted)
+        fencers.columnClick(FencerField::Text);
+    const QPersistentModelIndex smith(fencers.index(0, FencerField::Country));
+    const QPersistentModelIndex clubA(clubs.index(0, 0));
+
+    QAbstractItemModelTester fencerTester(&fencers, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester clubTester(&clubs, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    int notices = 0;
+    for (DatabaseListModel *list : {&fencers, &clubs}) {
+        for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(list, signal, this, [&notices] { ++notices; });
+        connect(list, &QAbstractItemModel::rowsMoved, this, [&notices] { ++notices; });
+        connect(list, &QAbstractItemModel::dataChanged, this, [&notices] { ++notices; });
+        connect(list, &QAbstractItemModel::modelReset, this, [&notices] { ++notices; });
+        connect(list, &QAbstractItemModel::layoutChanged, this, [&notices] { ++notices; });
+    }
+
+    Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
+    QCOMPARE(importer.run(exportPath()), ImportOutcome::Finished);
+    QCOMPARE(fencers.count(), 1 + kRecords / 2);
+    // Without views at all in between, each list changes once for its views;
+    // a slow run may add a step every few hundred records.
+    QVERIFY2(notices >= 2 && notices <= kRecords / kImportPumpInterval, qPrintable(QString::number(notices)));
+    QVERIFY(!fencers.viewsBehind() && !clubs.viewsBehind());
+    for (const DatabaseListModel *list : {&fencers, &clubs}) {
+        QCOMPARE(list->rowCount(), list->count());
+        for (int row = 0; row < list->count(); ++row)
+            QCOMPARE(list->index(row, 0).data().toString(), list->entry(row).text);
+    }
+    QCOMPARE(smith.row(), fencers.find(u"Smith, John"_s, FindIn::Text, FindMatch::Whole));
+    QCOMPARE(smith.data().toString(), u"France"_s);
+    // The club was replaced by the import, and with it the selection's entry.
+    QVERIFY(!clubA.isValid());
 }
 
 void TestImporter::badInput_data()

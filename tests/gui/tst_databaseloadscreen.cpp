@@ -117,8 +117,9 @@ void TestDatabaseLoadScreen::recordNumberIsPaintedSparingly()
         m_progress->showRecordCount(record);
     const qint64 elapsed = clock.elapsed();
     QVERIFY(counter.paints >= 1);
-    const qint64 allowed = kRecords / LoadScreenProgress::kRecordPaintEvery +
-                           elapsed / LoadScreenProgress::kRecordPaintIntervalMs + 2;
+    // However quickly the records come: painting is a round trip to the
+    // display server, which the time between paints keeps rare.
+    const qint64 allowed = elapsed / LoadScreenProgress::kRecordPaintIntervalMs + 2;
     QVERIFY2(counter.paints <= allowed, qPrintable(u"%1 paints"_s.arg(counter.paints)));
 
     // The last number shows once the reader pumps the events.

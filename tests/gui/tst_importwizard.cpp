@@ -10,11 +10,13 @@
 #include "gui/database/databasepanel.h"
 #include "gui/database/importwizard.h"
 #include "gui/database/loadscreen.h"
+#include "gui/database/searchbox.h"
 
 #include "support/filebytes.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -90,6 +92,7 @@ private Q_SLOTS:
     void failedSaveIsReported();
     void importAfterEditedFencersFile_data();
     void importAfterEditedFencersFile();
+    void listsFollowTheImportInFewSteps();
 
 private:
     QString dataFolder() const { return m_folders.dataFolder; }
@@ -438,6 +441,65 @@ void TestImportWizard::importAfterEditedFencersFile()
     QCOMPARE(m_shown[0].icon, QMessageBox::Information);
     QVERIFY2(m_shown[0].text.contains(u'"' + fencers + u'"'), qPrintable(m_shown[0].text));
     QVERIFY2(m_shown[0].text.contains(u'"' + backup + u'"'), qPrintable(m_shown[0].text));
+}
+
+// The fencer list follows a large import in a few steps, not at every record,
+// and what the user clicks in it during the import is the entry it shows.
+void TestImportWizard::listsFollowTheImportInFewSteps()
+{
+    constexpr int kRecords = 250;
+    m_chosen = writeExport(manyFencers(kRecords));
+    QVERIFY(!m_chosen.isEmpty());
+    DatabaseListView *view = m_panel->lvwFencerData();
+    DatabaseListModel &fencers = m_database->fencers();
+    // Sorted by name, the imported fencers go before the one read.
+    QHeaderView *header = view->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    QVERIFY(fencers.isSorted());
+    int notices = 0;
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(&fencers, signal, this, [&notices] { ++notices; });
+    connect(&fencers, &QAbstractItemModel::modelReset, this, [&notices] { ++notices; });
+    connect(&fencers, &QAbstractItemModel::layoutChanged, this, [&notices] { ++notices; });
+
+    struct
+    {
+        bool seen = false, behind = false;
+        QString clicked, nameBox;
+    } during;
+    m_onChoose = [&] {
+        QTimer::singleShot(0, this, [&] {
+            during.seen = true;
+            // Another part of the program adds a fencer meanwhile, ahead of all.
+            fencers.add({u"Aaron, Abe"_s, {u"Aaron"_s, u"Abe"_s, {}, {}, {}, {}}});
+            during.behind = fencers.viewsBehind();
+            // The user clicks the last fencer the list shows.
+            const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
+            view->scrollTo(last);
+            during.clicked = last.data().toString();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(last).center());
+            during.nameBox = m_panel->txtSearchName()->text();
+        });
+    };
+
+    clickImport();
+
+    QVERIFY(during.seen);
+    QVERIFY(during.behind);
+    QVERIFY(!during.clicked.isEmpty());
+    QCOMPARE(during.nameBox, during.clicked);
+    QVERIFY2(notices <= 10, qPrintable(QString::number(notices)));
+    QCOMPARE(fencers.count(), 2 + kRecords);
+    QStringList texts;
+    for (int row = 0; row < fencers.count(); ++row)
+        texts.append(fencers.entry(row).text);
+    QStringList shownTexts;
+    for (const QString &row : shownRows(view))
+        shownTexts.append(row.section(u';', 0, 0));
+    QCOMPARE(shownTexts, texts);
+    QCOMPARE(texts.first(), u"Aaron, Abe"_s);
+    QCOMPARE(fencers.entry(view->selectedRow()).text, during.clicked);
 }
 
 QTEST_MAIN(TestImportWizard)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -43,12 +44,36 @@ enum class FindMatch
 // its text for the per-keystroke prefix find. All changes of the row order
 // go through insertRow(), takeRow() and reorder(), the places the index of
 // texts follows.
+//
+// Views and bulk changes: a list view lays out every row again after any
+// change of the rows, so an import that told its views of each record, and
+// let them redraw at each of its event pumps, spent most of its time in the
+// views. While the views are held (ViewHold), changes reach the list at
+// once (finds, counts and entries see them) but the views go on showing the
+// list as it was; showChanges(), and the end of the last hold, tell them of
+// everything at once, in one layout change, their selection and current
+// entry following their entries (an entry removed meanwhile loses them).
+// Whatever the views see is self-consistent at every moment, however events
+// are pumped during the bulk change.
 class DatabaseListModel final : public QAbstractTableModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DatabaseListModel)
 
 public:
+    // Holds the views of a list for its lifetime; holds nest.
+    class ViewHold final
+    {
+        Q_DISABLE_COPY_MOVE(ViewHold)
+
+    public:
+        explicit ViewHold(DatabaseListModel &list) : m_list(list) { m_list.holdViews(); }
+        ~ViewHold() { m_list.releaseViews(); }
+
+    private:
+        DatabaseListModel &m_list;
+    };
+
     explicit DatabaseListModel(std::span<const DatabaseColumn> columns, QObject *parent = nullptr);
     ~DatabaseListModel() override;
 
@@ -68,6 +93,8 @@ public:
         return ::columnWidthsTwips(m_columns, listWidthTwips, twipsPerPixelX);
     }
 
+    // What the list holds now; the views may still show an earlier state
+    // (see ViewHold), which rowCount() and data() answer with.
     int count() const { return m_rows.size(); }
     const DatabaseEntry &entry(int row) const { return m_rows[row].entry; }
     QString field(int row, int column) const { return entry(row).field(column); }
@@ -97,6 +124,14 @@ public:
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
+    void holdViews();
+    void releaseViews();
+    // The views see the list as it is now (nothing to do when they do).
+    // Anything that maps a view's rows to entries calls this first.
+    void showChanges();
+    // True while the views show an earlier state of the list.
+    bool viewsBehind() const { return m_shown.has_value(); }
+
 Q_SIGNALS:
     // The sort column or order changed (views set their header's sort mark).
     void sortChanged(int column, Qt::SortOrder order);
@@ -106,11 +141,27 @@ private:
     {
         DatabaseEntry entry;
         QString foldedText;
-        qint64 order = 0; // grows along the list; see m_index
+        // sortText() of the sort column's field, made once per row while
+        // the list is sorted: the sorted insert compares it at every step.
+        QString sortKey;
+        mutable qint64 order = 0; // grows along the list; see m_index
+        quint64 id = 0;           // the entry's identity while the views lag behind
+    };
+    // A row as the views were last told of it.
+    struct ShownRow
+    {
+        DatabaseEntry entry;
+        quint64 id = 0;
     };
 
-    static Row makeRow(DatabaseEntry entry);
-    bool sortsBefore(const QString &a, const QString &b) const;
+    Row makeRow(DatabaseEntry entry);
+    static QString sortKey(const Row &r, int column);
+    void makeSortKeys(int column);
+    const DatabaseEntry &shownEntry(int row) const;
+    // True while changes are kept from the views; before the first such
+    // change the views' state is kept aside for them.
+    bool keepFromViews();
+    bool sortsBefore(const QString &keyA, const QString &keyB) const;
     int sortedPlace(const DatabaseEntry &entry) const;
     // Puts the row into the list with an order key and into the index.
     void placeRow(int row, Row r);
@@ -122,14 +173,17 @@ private:
     // Puts the rows into the new order (new row -> old row) and moves the
     // index keys and the views' indexes with them.
     void reorder(const std::vector<int> &newOrder);
-    // The stable sorted order of rows with these sort-column texts.
-    std::vector<int> sortedOrder(const std::vector<QString> &fields) const;
+    // The stable sorted order of rows with these sort keys.
+    std::vector<int> sortedOrder(const std::vector<const QString *> &keys) const;
     std::vector<int> sortedOrder() const;
     void applySort(int column, Qt::SortOrder order);
     int rowOfOrder(qint64 order) const;
-    void indexRow(const Row &r);
+    void indexRow(const Row &r) const;
     void unindexRow(const Row &r);
-    void rebuildIndex();
+    // The index is built at the first whole-text find after a bulk change:
+    // reading the files at start-up does not wait for it.
+    void ensureIndex() const;
+    void dropIndex();
 
     std::span<const DatabaseColumn> m_columns;
     BlockList<Row> m_rows;
@@ -141,5 +195,11 @@ private:
     // binary search instead of a scan. Erasing a row leaves the other keys
     // alone; an insert takes a key between its neighbours, and only when
     // there is none left, or the order changes wholesale, are all renumbered.
-    QHash<QString, QList<qint64>> m_index;
+    mutable QHash<QString, QList<qint64>> m_index;
+    mutable bool m_indexed = false;
+
+    quint64 m_nextId = 1;
+    int m_viewHolds = 0;
+    // The rows as the views know them, while they lag behind the list.
+    std::optional<std::vector<ShownRow>> m_shown;
 };

@@ -5,6 +5,8 @@
 #include "database.h"
 #include "databasefiles.h"
 
+#include <QElapsedTimer>
+
 using namespace Qt::StringLiterals;
 
 Importer::Importer(Database &database, const QString &dataFolder, const QString &templateFolder,
@@ -47,21 +49,40 @@ ImportOutcome Importer::run(const QString &importFile)
     m_progress.setAbortVisible(true);
     m_progress.setRecordCounterVisible(true);
 
-    while (!lines.atEnd()) {
-        storeRecord(importRecord(lines.next(), fieldCount, found->columns, m_database.countries()));
-        ++m_records;
-        // Events only every hundred records keep a large import fast; an
-        // Abort click therefore waits for the next hundred.
-        if (m_records % kImportPumpInterval == 0)
-            m_progress.pumpEvents();
-        m_progress.showRecordCount(m_records);
-        if (m_abort) {
-            abort();
-            return ImportOutcome::Aborted;
-        }
+    if (!importRecords(lines, fieldCount, found->columns)) {
+        abort();
+        return ImportOutcome::Aborted;
     }
     finish();
     return ImportOutcome::Finished;
+}
+
+bool Importer::importRecords(DatabaseLineReader &lines, int fieldCount, const ImportColumnMap &columns)
+{
+    // The lists' views are told of the records a few times a second, not
+    // at every record: each telling costs them a layout of every row.
+    DatabaseListModel::ViewHold holdFencers(m_database.fencers());
+    DatabaseListModel::ViewHold holdClubs(m_database.clubs());
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    while (!lines.atEnd()) {
+        storeRecord(importRecord(lines.next(), fieldCount, columns, m_database.countries()));
+        ++m_records;
+        // Events only every hundred records keep a large import fast; an
+        // Abort click therefore waits for the next hundred.
+        if (m_records % kImportPumpInterval == 0) {
+            if (sinceShown.hasExpired(kImportViewUpdateMs)) {
+                m_database.fencers().showChanges();
+                m_database.clubs().showChanges();
+                sinceShown.restart();
+            }
+            m_progress.pumpEvents();
+        }
+        m_progress.showRecordCount(m_records);
+        if (m_abort)
+            return false;
+    }
+    return true;
 }
 
 void Importer::storeRecord(const ImportRecord &record)

@@ -7,11 +7,14 @@
 #include <QString>
 
 class Database;
+class DatabaseLineReader;
 
 inline constexpr auto kImportingFencerLabelText = u"Scroll Through Fencer Database, click to select. ";
 inline constexpr auto kImportingClubLabelText = u"Scroll Through Club Database, click to select. ";
 inline constexpr auto kImportingDataMessage = u"Importing Data... please wait. This can take a while.";
 inline constexpr int kImportPumpInterval = 100;
+// How often, at most, the list views follow a running import.
+inline constexpr qint64 kImportViewUpdateMs = 200;
 
 // What the import shows while it runs, on top of what the reader shows (the
 // reader runs again after an abort, with the same window).
@@ -60,7 +63,8 @@ public:
     const std::vector<KeptDatabaseFile> &keptFiles() const { return m_save.kept; }
 
 private:
-    void importRecords(const QString &text, int fieldCount, const ImportColumnMap &columns);
+    // False when the user aborted.
+    bool importRecords(DatabaseLineReader &lines, int fieldCount, const ImportColumnMap &columns);
     void storeRecord(const ImportRecord &record);
     void finish();
     void abort();

@@ -1,7 +1,7 @@
 #include "searchboxes.h"
 
-#include "core/app/datafolders.h"
 #include "core/app/defaultcountry.h"
+#include "core/pictures/picturefolderindex.h"
 #include "core/pictures/picturekeys.h"
 #include "database.h"
 
@@ -28,7 +28,7 @@ QString completeBox(const DatabaseListModel &list, QStringView text, QStringView
 
 } // namespace
 
-BoxSearch searchNameBox(const DatabaseListModel &fencers, const DataFolders &folders, QStringView text)
+BoxSearch searchNameBox(const DatabaseListModel &fencers, const PictureFinder &pictures, QStringView text)
 {
     if (text.isEmpty())
         return {-1, clearPreview()};
@@ -40,25 +40,25 @@ BoxSearch searchNameBox(const DatabaseListModel &fencers, const DataFolders &fol
                                    fencer.field(FencerField::MiddleName));
     if (key.isEmpty())
         return {row, clearPreview()};
-    return {row, previewOf(findFencerPicture(folders, key))};
+    return {row, previewOf(pictures.fencerPicture(key))};
 }
 
-BoxSearch searchClubBox(const DatabaseListModel &clubs, const DataFolders &folders, QStringView text)
+BoxSearch searchClubBox(const DatabaseListModel &clubs, const PictureFinder &pictures, QStringView text)
 {
     if (text.isEmpty())
         return {-1, clearPreview()};
     const int row = clubs.find(text, FindIn::Text, FindMatch::Prefix);
     if (row < 0)
         return {-1, clearPreview()};
-    return {row, previewOf(findClubLogo(folders, logoKey(clubs.field(row, ClubField::Abrev))))};
+    return {row, previewOf(pictures.clubLogo(logoKey(clubs.field(row, ClubField::Abrev))))};
 }
 
-PreviewUpdate countryFlagPreview(const DatabaseListModel &countries, const DataFolders &folders, int row)
+PreviewUpdate countryFlagPreview(const DatabaseListModel &countries, const PictureFinder &pictures, int row)
 {
-    return previewOf(findFlag(folders, countries.field(row, CountryField::Flag)));
+    return previewOf(pictures.flag(countries.field(row, CountryField::Flag)));
 }
 
-CountryBoxSearch searchCountryBox(const DatabaseListModel &countries, const DataFolders &folders,
+CountryBoxSearch searchCountryBox(const DatabaseListModel &countries, const PictureFinder &pictures,
                                   QStringView text)
 {
     if (text.isEmpty())
@@ -66,12 +66,12 @@ CountryBoxSearch searchCountryBox(const DatabaseListModel &countries, const Data
     if (text.size() == 3) {
         const int row = countries.find(text, FindIn::SubItems, FindMatch::Prefix);
         if (row >= 0)
-            return {row, countries.entry(row).text, countryFlagPreview(countries, folders, row)};
+            return {row, countries.entry(row).text, countryFlagPreview(countries, pictures, row)};
     }
     const int row = countries.find(text, FindIn::Text, FindMatch::Prefix);
     if (row < 0)
         return {};
-    return {row, std::nullopt, countryFlagPreview(countries, folders, row)};
+    return {row, std::nullopt, countryFlagPreview(countries, pictures, row)};
 }
 
 QString completeNameBox(const DatabaseListModel &fencers, QStringView text)

@@ -9,7 +9,7 @@
 
 class Database;
 class DatabaseListModel;
-struct DataFolders;
+class PictureFinder;
 
 // The rules of the three search boxes over the database lists. Each
 // function tells the main window what to do; the window selects, scrolls,
@@ -48,9 +48,10 @@ struct BoxSearch
 // The name and club boxes, on every text change: the first entry whose text
 // begins with the box text (any letter case) is selected and previewed; an
 // empty box or no match empties the preview. A fencer whose three names are
-// all empty has no picture to look for.
-BoxSearch searchNameBox(const DatabaseListModel &fencers, const DataFolders &folders, QStringView text);
-BoxSearch searchClubBox(const DatabaseListModel &clubs, const DataFolders &folders, QStringView text);
+// all empty has no picture to look for. Pictures are looked up through the
+// finder's folder indexes, so a keystroke does not read the picture folder.
+BoxSearch searchNameBox(const DatabaseListModel &fencers, const PictureFinder &pictures, QStringView text);
+BoxSearch searchClubBox(const DatabaseListModel &clubs, const PictureFinder &pictures, QStringView text);
 
 struct CountryBoxSearch
 {
@@ -64,7 +65,7 @@ struct CountryBoxSearch
 // name; otherwise the first country whose name begins with the text is
 // selected. A text that matches nothing keeps the flag on show; an empty box
 // empties it.
-CountryBoxSearch searchCountryBox(const DatabaseListModel &countries, const DataFolders &folders,
+CountryBoxSearch searchCountryBox(const DatabaseListModel &countries, const PictureFinder &pictures,
                                   QStringView text);
 
 // The box text after the box loses the focus (assign it when it differs).
@@ -103,7 +104,7 @@ struct FencerClickCopy
 FencerClickCopy fencerListClick(const Database &database, int clickedRow);
 
 // The flag a country shows: its flag file looked up in the flag folder.
-PreviewUpdate countryFlagPreview(const DatabaseListModel &countries, const DataFolders &folders, int row);
+PreviewUpdate countryFlagPreview(const DatabaseListModel &countries, const PictureFinder &pictures, int row);
 
 // "Set" of the default country: the selected country's name, or nothing
 // when no country is selected.

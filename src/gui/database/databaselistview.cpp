@@ -41,6 +41,9 @@ void DatabaseListView::setUpColumns(const ScreenMetrics &metrics)
 
 void DatabaseListView::selectEntry(int row)
 {
+    // The row is one of the list as it is now, which a held view may not
+    // show yet.
+    m_list.showChanges();
     const QModelIndex index = m_list.index(row, 0);
     if (!index.isValid())
         return;
@@ -50,6 +53,9 @@ void DatabaseListView::selectEntry(int row)
 
 int DatabaseListView::selectedRow() const
 {
+    // A row of the list as it is now, not of an earlier state a held view
+    // may still show.
+    m_list.showChanges();
     const QModelIndexList rows = selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }

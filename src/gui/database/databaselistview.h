@@ -25,6 +25,8 @@ public:
     void selectEntry(int row);
     // The selected entry, or -1.
     int selectedRow() const;
+    // Both first bring the view up to date with a list whose views are held
+    // (DatabaseListModel::ViewHold), so their rows are the list's rows.
 
 private:
     void showSortState(int column, Qt::SortOrder order);

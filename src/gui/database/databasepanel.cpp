@@ -79,7 +79,7 @@ void assignIfDifferent(QLineEdit *box, const QString &text)
 
 DatabasePanel::DatabasePanel(Database &database, const DataFolders &folders, QWidget *mainWindow,
                              const ScreenMetrics &metrics)
-    : QObject(mainWindow), m_database(database), m_folders(folders), m_metrics(metrics),
+    : QObject(mainWindow), m_database(database), m_folders(folders), m_pictures(folders), m_metrics(metrics),
       m_mainWindow(mainWindow)
 {
     m_askDeleteDatabase = [this] {
@@ -271,7 +271,7 @@ void DatabasePanel::setClubLogoDeletable(bool deletable)
 
 void DatabasePanel::txtSearchNameChange()
 {
-    const BoxSearch search = searchNameBox(m_database.fencers(), m_folders, m_txtSearchName->text());
+    const BoxSearch search = searchNameBox(m_database.fencers(), m_pictures, m_txtSearchName->text());
     if (search.row >= 0)
         m_lvwFencerData->selectEntry(search.row);
     m_imgFencer->apply(search.preview);
@@ -281,7 +281,7 @@ void DatabasePanel::txtSearchNameChange()
 
 void DatabasePanel::txtSearchClubChange()
 {
-    const BoxSearch search = searchClubBox(m_database.clubs(), m_folders, m_txtSearchClub->text());
+    const BoxSearch search = searchClubBox(m_database.clubs(), m_pictures, m_txtSearchClub->text());
     if (search.row >= 0)
         m_lvwClubData->selectEntry(search.row);
     m_imgClub->apply(search.preview);
@@ -292,7 +292,7 @@ void DatabasePanel::txtSearchClubChange()
 void DatabasePanel::txtSearchCountryChange()
 {
     const CountryBoxSearch search =
-        searchCountryBox(m_database.countries(), m_folders, m_txtSearchCountry->text());
+        searchCountryBox(m_database.countries(), m_pictures, m_txtSearchCountry->text());
     if (search.row >= 0)
         m_lvwCountryData->selectEntry(search.row);
     // The new text runs this search again, inside this one.

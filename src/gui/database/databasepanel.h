@@ -3,6 +3,7 @@
 #include "core/app/datafolders.h"
 #include "core/app/screenmetrics.h"
 #include "core/database/databasefiles.h"
+#include "core/pictures/picturefolderindex.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -115,6 +116,8 @@ private:
 
     Database &m_database;
     const DataFolders m_folders;
+    // The previews' look-ups; the folders are read again only when they change.
+    const PictureFinder m_pictures;
     const ScreenMetrics m_metrics;
     QWidget *m_mainWindow;
     Question m_askDeleteDatabase;

@@ -43,8 +43,7 @@ void LoadScreenProgress::showRecordCount(int count)
 {
     m_recordCount = count;
     // A count that went down is a new file: show it at once.
-    if (!m_sincePaint.isValid() || count < m_paintedCount || count - m_paintedCount >= kRecordPaintEvery ||
-        m_sincePaint.elapsed() >= kRecordPaintIntervalMs)
+    if (!m_sincePaint.isValid() || count < m_paintedCount || m_sincePaint.elapsed() >= kRecordPaintIntervalMs)
         paintRecordCount();
 }
 

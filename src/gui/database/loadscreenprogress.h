@@ -17,11 +17,10 @@ class LoadScreenProgress final : public DatabaseReadProgress
 public:
     using MessageBoxSource = std::function<MessageBoxWindow *()>;
 
-    // The record number is painted at most this often, or after this many
-    // records, whichever comes first: painting every record of a large
-    // file would cost more than reading it.
+    // The record number is painted at most this often, however fast the
+    // records come: a paint is a round trip to the display server, and even
+    // one every few hundred records would cost as much as reading the file.
     static constexpr int kRecordPaintIntervalMs = 50;
-    static constexpr int kRecordPaintEvery = 500;
 
     LoadScreenProgress(LoadScreen &window, MessageBoxSource messageBox);
 
