@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fuzzes the stream decoder and the import rules with libFuzzer (address and
+# Fuzzes the stream decoder, the import rules, the list file reader and the
+# pool import with libFuzzer (address and
 # undefined-behaviour sanitizers on), each for the given seconds, and fails on
 # any crash, sanitizer report or leak.
 #
@@ -29,7 +30,7 @@ fi
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSTRIPMONITOR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_stream_decoder fuzz_import_rules >"$build/fuzz-build.log" 2>&1 || {
+cmake --build "$build" --target fuzz_stream_decoder fuzz_import_rules fuzz_list_file fuzz_pool_import >"$build/fuzz-build.log" 2>&1 || {
     cat "$build/fuzz-build.log"
     echo "fuzz: the clang build failed"
     exit 1
@@ -68,3 +69,38 @@ printf 'Country,Club,First,Last\r\nGreat Britain,"Thames ""Blades""",JEAN-LUC,de
 "$build/tests/fuzz/fuzz_import_rules" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 "$import_corpus"
 echo "fuzz_import_rules: ${seconds} s without a crash or sanitizer report"
+
+# Seeds for the list file reader: a list with a team tail, quoted commas and
+# a value cut short by a quote.
+list_corpus="$build/fuzz-corpus-list"
+mkdir -p "$list_corpus"
+{
+    printf '"Smith"\r\n"John"\r\n"A"\r\n"J.Smith"\r\n"FRA"\r\n"france.bmp"\r\n"Club A, East"\r\n"CA"\r\n'
+    for _ in $(seq 1 120); do printf '""\r\n'; done
+    printf '"7"\r\n"1"\r\n'
+} >"$list_corpus/seed-team"
+{
+    for _ in $(seq 1 127); do printf '" x ",'; done
+    printf '"The "Blades"""\r\n2.5\r\n'
+} >"$list_corpus/seed-quotes"
+"$build/tests/fuzz/fuzz_list_file" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 "$list_corpus"
+echo "fuzz_list_file: ${seconds} s without a crash or sanitizer report"
+
+# Seeds for the pool import: two fencers with the element names it reads,
+# CDATA, an ID outside a fencer and an internal entity.
+pool_corpus="$build/fuzz-corpus-pool"
+mkdir -p "$pool_corpus"
+cat >"$pool_corpus/seed-pool" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE P [<!ENTITY club "Club A">]>
+<P><Event><Name>Epee</Name><ID>E1</ID></Event><Pool><Fencers>
+<Fencer><ID>101</ID><NumInPool>1</NumInPool><FirstName>John</FirstName><MiddleName/><LastName><![CDATA[O'Neil]]></LastName>
+<CountryCode>FRA</CountryCode><Club><ID>7</ID><Name>&club;</Name></Club></Fencer>
+<Fencer><NumInPool>1</NumInPool><FirstName>Jane</FirstName><LastName>Doe
+Smith</LastName><Club><Name>Fencer</Name></Club></Fencer>
+</Fencers></Pool></P>
+XML
+"$build/tests/fuzz/fuzz_pool_import" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 "$pool_corpus"
+echo "fuzz_pool_import: ${seconds} s without a crash or sanitizer report"

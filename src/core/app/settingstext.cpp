@@ -60,6 +60,7 @@ void SettingsFieldReader::skipSeparator()
 
 std::optional<QString> SettingsFieldReader::next()
 {
+    m_unclosed = false;
     if (atEnd())
         return std::nullopt;
 
@@ -72,6 +73,7 @@ std::optional<QString> SettingsFieldReader::next()
         while (end < m_bytes.size() && m_bytes[end] != '"')
             ++end;
         const QString field = cp1252::decode(m_bytes.sliced(start, end - start));
+        m_unclosed = end >= m_bytes.size();
         m_pos = end < m_bytes.size() ? end + 1 : end;
         while (m_pos < m_bytes.size() && m_bytes[m_pos] != ',' && !isLineEnd(m_bytes[m_pos]))
             ++m_pos;

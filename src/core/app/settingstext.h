@@ -38,12 +38,16 @@ public:
     bool atEnd() const { return m_pos >= m_bytes.size(); }
     // The next field, or nothing when the end was reached before it.
     std::optional<QString> next();
+    // The field last read started with a double quote that the end of the
+    // bytes cut off before its closing quote.
+    bool lastFieldUnclosed() const { return m_unclosed; }
 
 private:
     void skipSeparator();
 
     QByteArrayView m_bytes;
     qsizetype m_pos = 0;
+    bool m_unclosed = false;
 };
 
 // Reads whole lines, unchanged (quotes and commas stay).

@@ -1,0 +1,161 @@
+// The competitor lists against a large data folder: 50,000 fencer pictures,
+// 5,000 club logos and a database of 100,000 fencers.
+//
+// Measured, with the figures they must stay under:
+//   BM_LoadList   Load List of a 16-row list file: clear, read, the row steps
+//                 with their bold marks and database look-ups, the rows back
+//                 through the editor (< 150 ms). Each picture folder is read
+//                 once per load, not once per row.
+//   BM_AddToList  "Add to List" of a known fencer, club and country with the
+//                 100,000 fencers in the database (< 5 ms); /1 with the
+//                 50,000 pictures in the folder, /0 with an empty one, both
+//                 through a picture finder kept for the run, as the program
+//                 keeps one; /2 without it, reading the folders at each click.
+//   BM_PictureFolderScan  one read of the 50,000-picture folder, for reference.
+#include "core/app/datafolders.h"
+#include "core/database/database.h"
+#include "core/lists/competitoreditor.h"
+#include "core/lists/listfile.h"
+#include "core/lists/listoperations.h"
+#include "core/lists/picturelookup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kPictures = 50'000;
+constexpr int kLogos = 5'000;
+constexpr int kFencers = 100'000;
+
+QString lastName(int n)
+{
+    return u"Last"_s + QString::number(n);
+}
+
+void touch(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+}
+
+struct BigFolder
+{
+    QTemporaryDir dir;
+    DataFolders folders;
+    Database database;
+    QString listPath;
+
+    BigFolder()
+    {
+        folders = DataFolders::fromDocuments(dir.path());
+        for (const QString &folder : {folders.fencerImagesFolder(), folders.clubLogosFolder(),
+                                      folders.flagFolder, folders.listsFolder()})
+            QDir().mkpath(folder);
+        for (int n = 0; n < kPictures; ++n)
+            touch(folders.fencerImagesFolder() + lastName(n) + u"First.bmp"_s);
+        for (int n = 0; n < kLogos; ++n)
+            touch(folders.clubLogosFolder() + u"C"_s + QString::number(n) + u".bmp"_s);
+        for (int n = 0; n < 200; ++n) {
+            const QString code = u"K"_s + QString::number(n);
+            database.countries().add({u"Country "_s + QString::number(n), {code, code + u".bmp"_s}});
+            touch(folders.flagFolder + code + u".bmp"_s);
+        }
+        std::vector<DatabaseEntry> clubs;
+        for (int n = 0; n < 2'000; ++n)
+            clubs.push_back({u"Club "_s + QString::number(n), {u"C"_s + QString::number(n)}});
+        database.clubs().addEntries(std::move(clubs));
+        std::vector<DatabaseEntry> fencers;
+        fencers.reserve(kFencers);
+        for (int n = 0; n < kFencers; ++n) {
+            const QString club = QString::number(n % 2'000);
+            fencers.push_back({lastName(n) + u", First"_s,
+                               {lastName(n), u"First"_s, u""_s, u"Club "_s + club, u"C"_s + club,
+                                u"Country "_s + QString::number(n % 200)}});
+        }
+        database.fencers().addEntries(std::move(fencers));
+
+        CompetitorTable table;
+        for (int slot = 0; slot < kEditorRows; ++slot) {
+            const int n = slot * 3'001;
+            Competitor &c = table[slot];
+            c.lastName = lastName(n);
+            c.firstName = u"First"_s;
+            c.shortName = u"F."_s + c.lastName;
+            c.countryCode = u"K"_s + QString::number(n % 200);
+            c.clubName = u"Club "_s + QString::number(n % 2'000);
+            c.clubAbrev = u"C"_s + QString::number(n % 2'000);
+        }
+        listPath = folders.listsFolder() + u"sixteen.kpx"_s;
+        QFile file(listPath);
+        file.open(QIODevice::WriteOnly);
+        file.write(writeListFile(table, 2));
+    }
+};
+
+BigFolder &bigFolder()
+{
+    static BigFolder *const folder = new BigFolder;
+    return *folder;
+}
+
+void BM_LoadList(benchmark::State &state)
+{
+    BigFolder &big = bigFolder();
+    CompetitorEditor editor(big.database, big.folders);
+    const LoadListHooks hooks{[&big] { return big.listPath; }, {}};
+    for (auto _ : state) {
+        const LoadListResult result = loadList(editor, hooks, {});
+        benchmark::DoNotOptimize(result);
+    }
+    if (!editor.row(15).nameBold || editor.row(15).name == u"- Name")
+        state.SkipWithError("the list did not load with its marks");
+}
+BENCHMARK(BM_LoadList)->Unit(benchmark::kMillisecond);
+
+void BM_AddToList(benchmark::State &state)
+{
+    BigFolder &big = bigFolder();
+    DataFolders folders = big.folders;
+    QTemporaryDir empty;
+    if (state.range(0) == 0)
+        folders.pixFolder = empty.path() + u"/"_s;
+    CompetitorEditor editor(big.database, folders);
+    // The folders' times taken as long past, as for picture folders in use
+    // (a folder changed within the last seconds is read at every look-up).
+    const PictureFinder finder(folders, [] { return QDateTime::currentMSecsSinceEpoch() + 3'600'000; });
+    if (state.range(0) != 2)
+        editor.setPictureFinder(&finder);
+    const SearchTexts search{lastName(77'777) + u", First"_s, u"Club 1777"_s, u"Country 177"_s};
+    for (auto _ : state) {
+        editor.selectRow(5);
+        const SearchBoxSteps steps = editor.addToList(search, {});
+        benchmark::DoNotOptimize(steps);
+    }
+    if (editor.competitor(5).lastName != lastName(77'777))
+        state.SkipWithError("the fencer was not found");
+}
+BENCHMARK(BM_AddToList)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// One scan of the 50,000 pictures, the floor under both operations.
+void BM_PictureFolderScan(benchmark::State &state)
+{
+    BigFolder &big = bigFolder();
+    for (auto _ : state) {
+        PictureLookup pictures(big.folders);
+        benchmark::DoNotOptimize(pictures.hasFencerPicture(u"Last1First"_s));
+    }
+}
+BENCHMARK(BM_PictureFolderScan)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,142 @@
+#include "listoperations.h"
+
+#include "core/app/settingsfiles.h"
+#include "core/database/placeholders.h"
+#include "listfile.h"
+#include "picturelookup.h"
+#include "poolimport.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+SaveListResult saveList(const CompetitorEditor &editor, const ListFileChooser &chooseFile)
+{
+    SaveListResult result;
+    const int count = competitorCount(editor.competitors());
+    if (count == 0)
+        return result;
+    const int type = editor.tournamentType();
+    if (count < minimumCompetitors(type)) {
+        result.outcome = SaveListResult::Outcome::TooFew;
+        result.message = tooFewMessage(type);
+        if (!result.message.isEmpty())
+            result.title = QStringView(kTooFewTitle).toString();
+        return result;
+    }
+    // Refused before the dialog: the user fixes the row, not the file name.
+    if (const QString why = unwritableValueMessage(editor.competitors()); !why.isEmpty()) {
+        result.outcome = SaveListResult::Outcome::Refused;
+        result.title = QStringView(kCannotSaveTitle).toString();
+        result.message = why;
+        return result;
+    }
+
+    result.refreshPicker = true;
+    result.path = chooseFile ? chooseFile() : QString();
+    if (result.path.isEmpty()) {
+        result.outcome = SaveListResult::Outcome::Cancelled;
+        return result;
+    }
+    if (const QString why = refusedFileNameMessage(result.path); !why.isEmpty()) {
+        result.outcome = SaveListResult::Outcome::Refused;
+        result.title = QStringView(kCannotSaveTitle).toString();
+        result.message = why;
+        return result;
+    }
+    QString error;
+    if (!writeFileAtomically(result.path, writeListFile(editor.competitors(), type), &error)) {
+        result.outcome = SaveListResult::Outcome::Failed;
+        result.title = QStringView(kCannotSaveTitle).toString();
+        result.message = u"The list could not be written to \"%1\": %2"_s.arg(result.path, error);
+        return result;
+    }
+    result.outcome = SaveListResult::Outcome::Saved;
+    return result;
+}
+
+QString readKPX(CompetitorEditor &editor, const QString &path, const DefaultCountryChoice &defaultCountry)
+{
+    const std::optional<QByteArray> bytes = readWholeFile(path);
+    if (!bytes)
+        return u"The list \"%1\" could not be opened."_s.arg(path);
+    const std::optional<ListFileContents> contents = readListFile(*bytes);
+    if (!contents)
+        return u"The list \"%1\" ends before its last competitor; no row was filled from it."_s.arg(path);
+
+    PictureLookup pictures(editor.folders(), editor.pictureFinder());
+    for (int slot = 0; slot < kEditorRows; ++slot) {
+        setListFileValues(editor.competitor(slot), contents->slots[slot]);
+        editor.applyListRow(slot, defaultCountry, pictures);
+    }
+    if (contents->tournamentType)
+        editor.setTournamentType(*contents->tournamentType);
+    return {};
+}
+
+QString importPoolFile(CompetitorEditor &editor, const QString &path,
+                       const DefaultCountryChoice &defaultCountry)
+{
+    if (!QFileInfo(path).isFile())
+        return u"The pool file \"%1\" was not found."_s.arg(path);
+    const std::optional<QByteArray> bytes = readWholeFile(path);
+    if (!bytes)
+        return u"The pool file \"%1\" could not be opened."_s.arg(path);
+    QString error;
+    const std::optional<PoolFile> pool = readPoolFile(*bytes, &error);
+    if (!pool)
+        return u"The pool file \"%1\" could not be read (%2); no row was filled from it."_s.arg(path, error);
+    copyFTDataToKub(editor, *pool, defaultCountry);
+    return poolLeftOutMessage(pool->leftOut);
+}
+
+LoadListResult loadList(CompetitorEditor &editor, const LoadListHooks &hooks,
+                        const DefaultCountryChoice &defaultCountry)
+{
+    LoadListResult result;
+    result.steps = editor.clearList();
+
+    QString path = editor.pendingListFile();
+    if (path.isEmpty() && hooks.chooseFile)
+        path = hooks.chooseFile();
+    if (hooks.showWait)
+        hooks.showWait(true);
+    switch (listFileKind(path)) {
+    case ListFileKind::List:
+        result.message = readKPX(editor, path, defaultCountry);
+        break;
+    case ListFileKind::Pool:
+        result.message = importPoolFile(editor, path, defaultCountry);
+        editor.setTournamentType(kTournamentTypePool);
+        break;
+    case ListFileKind::None:
+        break;
+    }
+
+    for (int r = 0; r < kEditorRows; ++r) {
+        if (editor.row(r).name != kNamePlaceholder) {
+            result.steps += editor.toEditor(r);
+            editor.selectRow(r);
+        }
+    }
+    editor.selectRow(0);
+    result.steps += searchBoxReset();
+    if (hooks.showWait)
+        hooks.showWait(false);
+    return result;
+}
+
+LoadListResult loadListFromPicker(CompetitorEditor &editor, const QString &selectedFileName,
+                                  const LoadListHooks &hooks, const DefaultCountryChoice &defaultCountry)
+{
+    if (selectedFileName.isEmpty())
+        return {};
+    LoadListResult result;
+    result.steps = editor.clearList();
+    editor.setPendingListFile(editor.folders().listsFolder() + selectedFileName);
+    LoadListResult loaded = loadList(editor, hooks, defaultCountry);
+    editor.setPendingListFile({});
+    result.steps += loaded.steps;
+    result.message = loaded.message;
+    return result;
+}

@@ -1,0 +1,102 @@
+#include "picturelookup.h"
+
+#include "core/app/filelookup.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Calls fn with the name of every file of the folder (hidden ones too).
+// readdir's entry types answer "is it a file" without a stat per entry,
+// which is most of the cost of a folder of 50,000 pictures.
+template <typename Fn> void forEachFile(const QString &folder, Fn fn)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(native.constData()), closedir);
+    if (!dir)
+        return;
+    while (const dirent *entry = readdir(dir.get())) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        const QString fileName = QFile::decodeName(name);
+        bool isFile = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
+            isFile = QFileInfo(folder + u'/' + fileName).isFile();
+        if (isFile)
+            fn(fileName);
+    }
+}
+
+} // namespace
+
+PictureLookup::PictureLookup(const DataFolders &folders, const PictureFinder *finder) : m_finder(finder)
+{
+    m_pictures.folder = folders.fencerImagesFolder();
+    m_logos.folder = folders.clubLogosFolder();
+    m_flags.folder = folders.flagFolder;
+}
+
+void PictureLookup::scan(FolderIndex &index)
+{
+    index.scanned = true;
+    if (index.folder.isEmpty())
+        return;
+    forEachFile(index.folder,
+                [&index](QString name) { index.foldedNames.push_back(std::move(name).toCaseFolded()); });
+    std::sort(index.foldedNames.begin(), index.foldedNames.end());
+}
+
+bool PictureLookup::hasKey(FolderIndex &index, QStringView key)
+{
+    if (!index.scanned)
+        scan(index);
+    const QString folded = key.toString().toCaseFolded();
+    // The names that begin with the key sort together, from the key itself on.
+    for (auto it = std::lower_bound(index.foldedNames.cbegin(), index.foldedNames.cend(), folded);
+         it != index.foldedNames.cend() && it->startsWith(folded); ++it) {
+        if (it->size() == folded.size() || it->at(folded.size()) == u'.')
+            return true;
+    }
+    return false;
+}
+
+bool PictureLookup::hasName(FolderIndex &index, QStringView name)
+{
+    if (!index.scanned)
+        scan(index);
+    return std::binary_search(index.foldedNames.cbegin(), index.foldedNames.cend(),
+                              name.toString().toCaseFolded());
+}
+
+bool PictureLookup::hasFencerPicture(QStringView key)
+{
+    if (m_finder)
+        return m_finder->fencerPicture(key).has_value();
+    return hasKey(m_pictures, key);
+}
+
+bool PictureLookup::hasClubLogo(QStringView clubAbrev)
+{
+    if (m_finder)
+        return m_finder->clubLogo(clubAbrev).has_value();
+    return hasKey(m_logos, clubAbrev);
+}
+
+bool PictureLookup::hasFlag(QStringView flagFile)
+{
+    if (flagFile.isEmpty())
+        return false;
+    if (flagFile.contains(u'/')) {
+        // A name reaching into a sub-folder is not in the folder's own index.
+        const QFileInfo info(pathIgnoringCase(m_flags.folder, flagFile));
+        return info.isFile();
+    }
+    return hasName(m_flags, flagFile);
+}

@@ -1,0 +1,421 @@
+#include "core/lists/listfile.h"
+#include "core/lists/listoperations.h"
+#include "listsfixture.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestListFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writtenAndReadBack_data();
+    void writtenAndReadBack();
+    void tailValues_data();
+    void tailValues();
+    void minimumCounts_data();
+    void minimumCounts();
+    void refusesValuesAFileCannotHold_data();
+    void refusesValuesAFileCannotHold();
+    void refusesFileNamesAShareRefuses_data();
+    void refusesFileNamesAShareRefuses();
+    void reportsAFailedWrite();
+    void cutOffFileFillsNoRow_data();
+    void cutOffFileFillsNoRow();
+    void extensionComparedExactly_data();
+    void extensionComparedExactly();
+    void loadListBringsRowsBackWithMarks();
+    void pickerDoubleClick();
+};
+
+namespace {
+
+QStringList lines(const QByteArray &bytes)
+{
+    QStringList out = QString::fromLatin1(bytes).split(u"\r\n"_s);
+    if (out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+void fillThree(ListsFixture &fx)
+{
+    fx.editor->selectRow(0);
+    fx.editor->addToList({u"Smith, John A"_s, u"Club A"_s, u"France"_s}, {});
+    fx.editor->addToList({u"Doe, Jane"_s, u"Thames Blades"_s, u"Germany"_s}, {});
+    fx.editor->addToList({u"Brown, Ann"_s, u"Club A, East"_s, u"Atlantis"_s}, {});
+}
+
+LoadListHooks chooser(const QString &path, int *asked = nullptr)
+{
+    return {[path, asked] {
+                if (asked)
+                    ++*asked;
+                return path;
+            },
+            {}};
+}
+
+} // namespace
+
+void TestListFiles::writtenAndReadBack_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("tail");
+    QTest::addColumn<int>("readBack");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("0") << 0 << QStringList{} << 1 << u"Unspecified"_s;
+    QTest::newRow("Unspecified") << 1 << QStringList{} << 1 << u"Unspecified"_s;
+    QTest::newRow("Pool") << 2 << QStringList{u"\"2\""_s} << 2 << u"Pool"_s;
+    QTest::newRow("Team: Best 5 of 9") << 7 << QStringList{u"\"7\""_s} << 7 << u"Team: Best 5 of 9"_s;
+    QTest::newRow("Team: All of 9") << 8 << QStringList{u"\"7\""_s, u"\"1\""_s} << 8 << u"Team: All of 9"_s;
+    QTest::newRow("9") << 9 << QStringList{u"\"7\""_s, u"\"0\""_s} << 9 << u"Unspecified"_s;
+    QTest::newRow("12") << 12 << QStringList{u"\"7\""_s, u"\"0\""_s} << 9 << u"Unspecified"_s;
+}
+
+void TestListFiles::writtenAndReadBack()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, tail);
+    QFETCH(int, readBack);
+    QFETCH(QString, caption);
+
+    ListsFixture fx;
+    fillThree(fx);
+    fx.editor->setTournamentType(type);
+    const CompetitorTable saved = fx.editor->competitors();
+    const QByteArray bytes = writeListFile(saved, type);
+    const QStringList written = lines(bytes);
+    QCOMPARE(written.size(), 128 + tail.size());
+    QCOMPARE(written.mid(128), tail);
+    QCOMPARE(written[0], u"\"Smith\""_s);
+    QCOMPARE(written[16 + 6], u"\"Club A, East\""_s);
+    QCOMPARE(written[8 * 3], u"\"\""_s);
+    QVERIFY(bytes.endsWith("\"\r\n"));
+
+    const QString path = fx.folders.listsFolder() + u"list.kpx"_s;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    const LoadListResult loaded = loadList(*fx.editor, chooser(path), {});
+    QCOMPARE(loaded.message, QString());
+    QCOMPARE(fx.editor->tournamentType(), readBack);
+    QCOMPARE(fx.editor->typeCaption(), caption);
+    for (int slot = 0; slot < 3; ++slot)
+        QCOMPARE(listFileValues(fx.editor->competitors()[slot]), listFileValues(saved[slot]));
+    // The quoted comma reads back whole.
+    QCOMPARE(fx.editor->row(2).club, u"Club A, East"_s);
+    QCOMPARE(fx.editor->row(0).country, u"France"_s);
+    QCOMPARE(fx.editor->row(3).name, u"- Name"_s);
+    QCOMPARE(fx.editor->selectedRow(), 0);
+}
+
+void TestListFiles::tailValues_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<int>("type"); // -100: the tail names no type
+
+    QTest::newRow("none") << QByteArray() << -100;
+    QTest::newRow("unquoted 5") << QByteArray("5\r\n") << 5;
+    QTest::newRow("half to even") << QByteArray("\"2.5\"\r\n") << 2;
+    QTest::newRow("7 then text") << QByteArray("\"7\"\r\n\"x\"\r\n") << 7;
+    QTest::newRow("7 then 1.0") << QByteArray("\"7\"\r\n\"1.0\"\r\n") << 8;
+    QTest::newRow("7 then 3") << QByteArray("\"7\"\r\n\"3\"\r\n") << 9;
+    QTest::newRow("not a number") << QByteArray("\"Pool\"\r\n") << -100;
+    QTest::newRow("beyond a 16-bit type") << QByteArray("\"70000\"\r\n") << -100;
+}
+
+void TestListFiles::tailValues()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(int, type);
+    QByteArray bytes;
+    for (int n = 0; n < 128; ++n)
+        bytes += "\"\"\r\n";
+    const std::optional<ListFileContents> contents = readListFile(QByteArray(bytes + tail));
+    QVERIFY(contents);
+    QCOMPARE(contents->tournamentType.value_or(-100), type);
+}
+
+void TestListFiles::minimumCounts_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("competitors");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("message");
+
+    const int tooFew = int(SaveListResult::Outcome::TooFew);
+    const int saved = int(SaveListResult::Outcome::Saved);
+    QTest::newRow("none") << 1 << 0 << int(SaveListResult::Outcome::NothingToSave) << QString();
+    QTest::newRow("Unspecified, 1") << 1 << 1 << saved << QString();
+    QTest::newRow("Pool, 3") << 2 << 3 << tooFew
+                             << u"You need to add at least 4 fencers for a pool tournament"_s;
+    QTest::newRow("Pool, 4") << 2 << 4 << saved << QString();
+    QTest::newRow("DE 3, 1") << 3 << 1 << tooFew
+                             << u"You need to add at least 2 fencers for a DE tournament"_s;
+    QTest::newRow("DE: Best 2 of 3, 2") << 5 << 2 << saved << QString();
+    QTest::newRow("Team: Relay, 5") << 6 << 5 << tooFew
+                                    << u"You need to add at least 6 fencers for a team tournament"_s;
+    QTest::newRow("Team: All of 9, 6") << 8 << 6 << saved << QString();
+    QTest::newRow("9, 1") << 9 << 1 << saved << QString();
+}
+
+void TestListFiles::minimumCounts()
+{
+    QFETCH(int, type);
+    QFETCH(int, competitors);
+    QFETCH(int, outcome);
+    QFETCH(QString, message);
+
+    ListsFixture fx;
+    for (int n = 0; n < competitors; ++n)
+        fx.editor->addToList({u"Smith, John A"_s, u"Club A"_s, u"France"_s}, {});
+    // A row without a last name does not count, but is written.
+    fx.editor->selectRow(15);
+    fx.editor->addToList({u"- Name"_s, u"Thames Blades"_s, u"France"_s}, {});
+    fx.editor->setTournamentType(type);
+
+    int asked = 0;
+    const QString path = fx.folders.listsFolder() + u"out.kpx"_s;
+    const SaveListResult result = saveList(*fx.editor, [&] {
+        ++asked;
+        return path;
+    });
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(result.message, message);
+    QCOMPARE(result.title,
+             message.isEmpty() ? QString() : u"Not enough fencers added for this type tournament"_s);
+    const bool wrote = outcome == int(SaveListResult::Outcome::Saved);
+    QCOMPARE(asked, wrote ? 1 : 0);
+    QCOMPARE(QFile::exists(path), wrote);
+    if (wrote) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(lines(file.readAll()).at(15 * 8 + 6), u"\"Thames Blades\""_s);
+        QVERIFY(result.refreshPicker);
+    }
+}
+
+void TestListFiles::refusesValuesAFileCannotHold_data()
+{
+    QTest::addColumn<QString>("club");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("double quote") << u"The \"Blades\""_s << true;
+    QTest::newRow("outside the code page") << u"Łódź Club"_s << true;
+    QTest::newRow("line feed") << u"Two\nLines"_s << true;
+    QTest::newRow("Western European letters") << u"Müller €uro Club"_s << false;
+}
+
+void TestListFiles::refusesValuesAFileCannotHold()
+{
+    QFETCH(QString, club);
+    QFETCH(bool, refused);
+
+    ListsFixture fx;
+    fx.editor->addToList({u"Smith, John A"_s, u"Club A"_s, u"France"_s}, {});
+    fx.editor->addToList({u"Doe, Jane"_s, club, u"France"_s}, {});
+    const QString path = fx.folders.listsFolder() + u"quote.kpx"_s;
+    int asked = 0;
+    const SaveListResult result = saveList(*fx.editor, [&] {
+        ++asked;
+        return path;
+    });
+    QCOMPARE(result.outcome, refused ? SaveListResult::Outcome::Refused : SaveListResult::Outcome::Saved);
+    QCOMPARE(QFile::exists(path), !refused);
+    QCOMPARE(asked, refused ? 0 : 1);
+    if (refused) {
+        QVERIFY2(result.message.startsWith(u"Row 2 "_s), qPrintable(result.message));
+        QCOMPARE(result.title, u"List not saved"_s);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.contains("\"M\xfcller \x80uro Club\"\r\n"));
+        const std::optional<ListFileContents> back = readListFile(bytes);
+        QVERIFY(back);
+        QCOMPARE(back->slots[1][6], club);
+    }
+}
+
+void TestListFiles::refusesFileNamesAShareRefuses_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("colon") << u"a:b.kpx"_s << true;
+    QTest::newRow("question mark") << u"what?.kpx"_s << true;
+    QTest::newRow("bar") << u"x|y.kpx"_s << true;
+    QTest::newRow("backslash") << u"a\\b.kpx"_s << true;
+    QTest::newRow("trailing dot") << u"list."_s << true;
+    QTest::newRow("trailing blank") << u"list "_s << true;
+    QTest::newRow("plain with blanks") << u"Pool 1 Men's Epee.kpx"_s << false;
+}
+
+void TestListFiles::refusesFileNamesAShareRefuses()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+
+    ListsFixture fx;
+    fx.editor->addToList({u"Smith, John A"_s, u"Club A"_s, u"France"_s}, {});
+    const QString path = fx.folders.listsFolder() + name;
+    const SaveListResult result = saveList(*fx.editor, [&] { return path; });
+    QCOMPARE(result.outcome, refused ? SaveListResult::Outcome::Refused : SaveListResult::Outcome::Saved);
+    QCOMPARE(QFile::exists(path), !refused);
+    QCOMPARE(result.message.isEmpty(), !refused);
+    QVERIFY(result.refreshPicker);
+}
+
+void TestListFiles::reportsAFailedWrite()
+{
+    ListsFixture fx;
+    fx.editor->addToList({u"Smith, John A"_s, u"Club A"_s, u"France"_s}, {});
+    const SaveListResult failed = saveList(
+        *fx.editor, [&]() -> QString { return fx.folders.dataFolder + u"no such folder/list.kpx"_s; });
+    QCOMPARE(failed.outcome, SaveListResult::Outcome::Failed);
+    QVERIFY(failed.message.contains(u"no such folder/list.kpx"_s));
+    QCOMPARE(failed.title, u"List not saved"_s);
+
+    const SaveListResult cancelled = saveList(*fx.editor, [] { return QString(); });
+    QCOMPARE(cancelled.outcome, SaveListResult::Outcome::Cancelled);
+    QVERIFY(cancelled.title.isEmpty());
+    QVERIFY(cancelled.refreshPicker);
+}
+
+void TestListFiles::cutOffFileFillsNoRow_data()
+{
+    QTest::addColumn<int>("keep"); // bytes kept of the whole file; negative: counted from the end
+
+    QTest::newRow("after the first slot") << 8 * 9;
+    QTest::newRow("inside the last value") << -8;
+    QTest::newRow("127 values") << -4;
+    QTest::newRow("empty file") << 0;
+}
+
+void TestListFiles::cutOffFileFillsNoRow()
+{
+    QFETCH(int, keep);
+
+    ListsFixture fx;
+    fillThree(fx);
+    // The last value must not be empty, so cutting inside it is possible.
+    fx.editor->competitor(15).clubAbrev = u"LASTCLUB"_s;
+    const QByteArray whole = writeListFile(fx.editor->competitors(), 1);
+    const QByteArray cut = whole.left(keep >= 0 ? keep : whole.size() + keep);
+    QVERIFY(!readListFile(cut));
+
+    const QString path = fx.folders.listsFolder() + u"cut.kpx"_s;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(cut);
+    file.close();
+
+    const int fencersBefore = fx.database.fencers().count();
+    // ReadKPX itself does not clear: the rows stay as they were.
+    const EditorRow row0 = fx.editor->row(0);
+    QVERIFY(!readKPX(*fx.editor, path, {}).isEmpty());
+    QCOMPARE(fx.editor->row(0), row0);
+
+    const LoadListResult loaded = loadList(*fx.editor, chooser(path), {});
+    QVERIFY(loaded.message.contains(u"cut.kpx"_s));
+    for (int r = 0; r < kEditorRows; ++r)
+        QCOMPARE(fx.editor->row(r).name, u"- Name"_s);
+    QCOMPARE(fx.database.fencers().count(), fencersBefore);
+}
+
+void TestListFiles::extensionComparedExactly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("read");
+
+    QTest::newRow(".kpx") << u"list.kpx"_s << true;
+    QTest::newRow(".KPX") << u"LIST.KPX"_s << false;
+    QTest::newRow(".Kpx") << u"list.Kpx"_s << false;
+    QTest::newRow("no extension") << u"list"_s << false;
+}
+
+void TestListFiles::extensionComparedExactly()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, read);
+
+    ListsFixture fx;
+    fillThree(fx);
+    const QString path = fx.folders.listsFolder() + name;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(writeListFile(fx.editor->competitors(), 2));
+    file.close();
+
+    const LoadListResult loaded = loadList(*fx.editor, chooser(path), {});
+    QCOMPARE(loaded.message, QString());
+    QCOMPARE(fx.editor->row(0).name, read ? u"Smith, John A"_s : u"- Name"_s);
+    QCOMPARE(fx.editor->tournamentType(), read ? 2 : 1);
+}
+
+void TestListFiles::loadListBringsRowsBackWithMarks()
+{
+    ListsFixture fx;
+    fillThree(fx);
+    const QString path = fx.folders.listsFolder() + u"marks.kpx"_s;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(writeListFile(fx.editor->competitors(), 1));
+    file.close();
+    ListsFixture::touch(fx.folders.fencerImagesFolder() + u"DoeJane.bmp"_s);
+    ListsFixture::touch(fx.folders.clubLogosFolder() + u"ca.png"_s);
+    ListsFixture::touch(fx.folders.flagFolder + u"France.bmp"_s);
+
+    QList<bool> wait;
+    LoadListHooks hooks = chooser(path);
+    hooks.showWait = [&wait](bool on) {
+        wait << on;
+    };
+    const LoadListResult loaded = loadList(*fx.editor, hooks, {});
+    QCOMPARE(wait, (QList<bool>{true, false}));
+
+    QCOMPARE(fx.editor->row(0).name, u"Smith, John A"_s);
+    QCOMPARE(fx.editor->row(1).name, u"Doe, Jane "_s);
+    QCOMPARE(
+        (QList<bool>{fx.editor->row(0).nameBold, fx.editor->row(0).clubBold, fx.editor->row(0).countryBold}),
+        (QList<bool>{false, true, true}));
+    QCOMPARE(
+        (QList<bool>{fx.editor->row(1).nameBold, fx.editor->row(1).clubBold, fx.editor->row(1).countryBold}),
+        (QList<bool>{true, false, false}));
+    // Each filled row went through the editor once, then the boxes were reset.
+    QCOMPARE(loaded.steps.mid(loaded.steps.size() - 6), searchBoxReset());
+    QVERIFY(loaded.steps.contains(SearchBoxStep{SearchBoxStep::Kind::SetName, u"Doe, Jane "_s}));
+    QCOMPARE(fx.editor->selectedRow(), 0);
+}
+
+void TestListFiles::pickerDoubleClick()
+{
+    ListsFixture fx;
+    fillThree(fx);
+    QFile file(fx.folders.listsFolder() + u"picked.kpx"_s);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(writeListFile(fx.editor->competitors(), 3));
+    file.close();
+
+    int asked = 0;
+    // No selected item: nothing happens.
+    QVERIFY(loadListFromPicker(*fx.editor, {}, chooser({}, &asked), {}).steps.isEmpty());
+    QCOMPARE(fx.editor->row(0).name, u"Smith, John A"_s);
+
+    fx.editor->clearList();
+    const LoadListResult loaded = loadListFromPicker(*fx.editor, u"picked.kpx"_s, chooser({}, &asked), {});
+    QCOMPARE(loaded.message, QString());
+    QCOMPARE(asked, 0);
+    QCOMPARE(fx.editor->row(2).name, u"Brown, Ann "_s);
+    QCOMPARE(fx.editor->tournamentType(), 3);
+    QCOMPARE(fx.editor->pendingListFile(), QString());
+}
+
+QTEST_GUILESS_MAIN(TestListFiles)
+#include "tst_listfiles.moc"

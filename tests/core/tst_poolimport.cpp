@@ -1,0 +1,292 @@
+#include "core/lists/listoperations.h"
+#include "core/lists/poolimport.h"
+#include "listsfixture.h"
+
+#include <QDomDocument>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestPoolImport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void nodeList();
+    void fencersInFileOrder();
+    void fields_data();
+    void fields();
+    void poolNumbersNeverCloneOrLose_data();
+    void poolNumbersNeverCloneOrLose();
+    void takesAtMostSixteen();
+    void emptyMiddleNameAfterAnEarlierImport();
+    void matchesAndAddsToTheDatabase();
+    void refusesBrokenFiles_data();
+    void refusesBrokenFiles();
+};
+
+namespace {
+
+struct F
+{
+    QString num;
+    QString first;
+    QString middle;
+    QString last;
+    QString country;
+    QString club;
+    QString id;
+};
+
+QString fencerXml(const F &f)
+{
+    QString xml = u"<Fencer>"_s;
+    if (!f.id.isEmpty())
+        xml += u"<ID>"_s + f.id + u"</ID>"_s;
+    if (!f.num.isEmpty())
+        xml += u"<NumInPool>"_s + f.num + u"</NumInPool>"_s;
+    xml += u"<FirstName>"_s + f.first + u"</FirstName><MiddleName>"_s + f.middle +
+           u"</MiddleName><LastName>"_s + f.last + u"</LastName><CountryCode>"_s + f.country +
+           u"</CountryCode><Club><ID>9"_s + f.num + u"</ID><Name>"_s + f.club + u"</Name></Club></Fencer>"_s;
+    return xml;
+}
+
+QByteArray poolXml(const QList<F> &fencers, const QString &before = {})
+{
+    QString xml = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PoolData><Event><Name>Senior Epee</Name>"
+                  "<ID>E1</ID></Event>"_s +
+                  before + u"<Pool><Fencers>"_s;
+    for (const F &f : fencers)
+        xml += fencerXml(f);
+    xml += u"</Fencers></Pool></PoolData>\n"_s;
+    return xml.toUtf8();
+}
+
+QString writePool(ListsFixture &fx, const QByteArray &bytes, const QString &name = u"pool.pfti"_s)
+{
+    const QString path = fx.folders.listsFolder() + name;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
+LoadListResult load(ListsFixture &fx, const QString &path, const DefaultCountryChoice &dc = {})
+{
+    return loadList(*fx.editor, {[path] { return path; }, {}}, dc);
+}
+
+} // namespace
+
+void TestPoolImport::nodeList()
+{
+    QDomDocument doc;
+    QVERIFY(doc.setContent(QByteArray("<?xml version=\"1.0\"?><!-- c --><A><xml><B>in xml</B></xml><Empty/>"
+                                      "<C>text<?pi x?><![CDATA[cdata]]></C><D a=\"1\"><E>e</E></D></A>")));
+    const QList<PoolNode> nodes = poolNodeList(doc);
+    QStringList texts;
+    QList<int> parents;
+    for (const PoolNode &n : nodes) {
+        texts << n.text;
+        parents << n.parent;
+    }
+    QCOMPARE(texts, (QStringList{u"A"_s, u"C"_s, u"text"_s, u"cdata"_s, u"D"_s, u"E"_s, u"e"_s}));
+    QCOMPARE(parents, (QList<int>{-1, 0, 1, 1, 0, 4, 5}));
+    QVERIFY(nodes[1].isElement);
+    QVERIFY(!nodes[2].isElement);
+}
+
+void TestPoolImport::fencersInFileOrder()
+{
+    ListsFixture fx;
+    const QString path =
+        writePool(fx, poolXml({{u"3"_s, u"John"_s, u"A"_s, u"Smith"_s, u"FRA"_s, u"Club A"_s, u"101"_s},
+                               {u"1"_s, u"Jane"_s, u""_s, u"Doe"_s, u"XYZ"_s, u"Thames Blades"_s, u"102"_s},
+                               {u"2"_s, u"Ann"_s, u"B"_s, u"Brown"_s, u"ger"_s, u""_s, u"103"_s}}));
+    const LoadListResult loaded = load(fx, path);
+    QCOMPARE(loaded.message, QString());
+    QCOMPARE(fx.editor->tournamentType(), 2);
+    QCOMPARE(fx.editor->typeCaption(), u"Pool"_s);
+
+    const Competitor &smith = fx.editor->competitor(0);
+    QCOMPARE(smith.shortName, u"Smith, John A"_s);
+    QCOMPARE(smith.fencingTimeId, u"101"_s);
+    QCOMPARE(smith.countryCode, u"FRA"_s);
+    QCOMPARE(smith.flagFile, u"france.bmp"_s);
+    QCOMPARE(smith.clubAbrev, u"Club A"_s);
+    QCOMPARE(fx.editor->row(0), (EditorRow{u"Smith, John A"_s, u"Club A"_s, u"France"_s, true}));
+
+    // Without a middle name the short name ends with a blank.
+    QCOMPARE(fx.editor->row(1).name, u"Doe, Jane "_s);
+    QCOMPARE(fx.editor->row(1).country, u"XYZ"_s);
+    QCOMPARE(fx.editor->competitor(1).countryCode, QString());
+    QCOMPARE(fx.editor->row(2).name, u"Brown, Ann B"_s);
+    QCOMPARE(fx.editor->row(2).country, u"Germany"_s);
+    QCOMPARE(fx.editor->row(3).name, u"- Name"_s);
+    QVERIFY(!fx.editor->row(3).enabled);
+}
+
+void TestPoolImport::fields_data()
+{
+    QTest::addColumn<QByteArray>("fencer");
+    QTest::addColumn<QStringList>("expected"); // last, first, middle, club, id
+
+    QTest::newRow("CDATA") << QByteArray("<Fencer><LastName><![CDATA[O'Neil & Sons]]></LastName>"
+                                         "<FirstName>Al</FirstName></Fencer>")
+                           << QStringList{u"O'Neil & Sons"_s, u"Al"_s, u""_s, u""_s, u""_s};
+    QTest::newRow("empty middle name")
+        << QByteArray("<Fencer><LastName>Roe</LastName><MiddleName></MiddleName>"
+                      "<FirstName>Rick</FirstName></Fencer>")
+        << QStringList{u"Roe"_s, u"Rick"_s, u""_s, u""_s, u""_s};
+    QTest::newRow("ID outside Fencer") << QByteArray("<Fencer><LastName>Roe</LastName><Club><ID>C9</ID>"
+                                                     "<Name>Club A</Name></Club></Fencer>")
+                                       << QStringList{u"Roe"_s, u""_s, u""_s, u"Club A"_s, u""_s};
+    QTest::newRow("ID inside Fencer") << QByteArray("<Fencer><ID>F1</ID><LastName>Roe</LastName></Fencer>")
+                                      << QStringList{u"Roe"_s, u""_s, u""_s, u""_s, u"F1"_s};
+    QTest::newRow("text value Fencer starts no fencer")
+        << QByteArray(
+               "<Fencer><LastName>Roe</LastName><Club><Name>Fencer</Name></Club><FirstName>Rick</FirstName>"
+               "</Fencer>")
+        << QStringList{u"Roe"_s, u"Rick"_s, u""_s, u"Fencer"_s, u""_s};
+    QTest::newRow("line breaks become blanks")
+        << QByteArray("<Fencer><LastName>Roe\r\nSmith</LastName><FirstName>Ri\nck</FirstName></Fencer>")
+        << QStringList{u"Roe Smith"_s, u"Ri ck"_s, u""_s, u""_s, u""_s};
+    QTest::newRow("field inside another element")
+        << QByteArray("<Fencer><LastName><b>Roe</b></LastName></Fencer>")
+        << QStringList{u""_s, u""_s, u""_s, u""_s, u""_s};
+}
+
+void TestPoolImport::fields()
+{
+    QFETCH(QByteArray, fencer);
+    QFETCH(QStringList, expected);
+
+    QString error;
+    // A field before the first fencer belongs to no one.
+    const std::optional<PoolFile> pool = readPoolFile(
+        QByteArray("<P><LastName>Before</LastName><Fencers>" + fencer + "</Fencers></P>"), &error);
+    QVERIFY2(pool, qPrintable(error));
+    QCOMPARE(pool->fencers.size(), 1);
+    const PoolFencer &f = pool->fencers.first();
+    QCOMPARE((QStringList{f.lastName, f.firstName, f.middleName, f.clubName, f.id}), expected);
+}
+
+void TestPoolImport::poolNumbersNeverCloneOrLose_data()
+{
+    QTest::addColumn<QStringList>("numbers");
+
+    QTest::newRow("repeated") << QStringList{u"1"_s, u"1"_s, u"2"_s};
+    QTest::newRow("missing") << QStringList{u""_s, u"2"_s, u""_s};
+    QTest::newRow("out of range and not numbers") << QStringList{u"40"_s, u"-1"_s, u"x"_s};
+}
+
+void TestPoolImport::poolNumbersNeverCloneOrLose()
+{
+    QFETCH(QStringList, numbers);
+    ListsFixture fx;
+    QList<F> fencers;
+    const QStringList lasts = {u"Alpha"_s, u"Bravo"_s, u"Charlie"_s};
+    for (int n = 0; n < 3; ++n)
+        fencers << F{numbers[n], u"X"_s, u""_s, lasts[n], u""_s, u""_s, QString::number(n)};
+    load(fx, writePool(fx, poolXml(fencers)));
+    for (int n = 0; n < 3; ++n) {
+        QCOMPARE(fx.editor->competitor(n).lastName, lasts[n]);
+        QCOMPARE(fx.editor->competitor(n).fencingTimeId, QString::number(n));
+    }
+    QCOMPARE(fx.editor->row(3).name, u"- Name"_s);
+}
+
+void TestPoolImport::takesAtMostSixteen()
+{
+    ListsFixture fx;
+    QList<F> fencers;
+    for (int n = 1; n <= 17; ++n)
+        fencers << F{QString::number(n), u"F"_s, u""_s, u"Last"_s + QString::number(n), u""_s, u""_s, {}};
+    const LoadListResult loaded = load(fx, writePool(fx, poolXml(fencers)));
+    QVERIFY2(loaded.message.contains(u"1 fencer(s) were left out"_s), qPrintable(loaded.message));
+    QCOMPARE(fx.editor->competitor(15).lastName, u"Last16"_s);
+    QCOMPARE(fx.editor->competitor(16).lastName, QString());
+    QCOMPARE(fx.database.fencers().find(u"Last17, F"_s, FindIn::Text, FindMatch::Whole), -1);
+}
+
+void TestPoolImport::emptyMiddleNameAfterAnEarlierImport()
+{
+    ListsFixture fx;
+    load(fx, writePool(fx, poolXml({{u"1"_s, u"Rick"_s, u"Q"_s, u"Roe"_s, u""_s, u""_s, {}}}), u"a.pfti"_s));
+    QCOMPARE(fx.editor->competitor(0).middleName, u"Q"_s);
+    load(fx, writePool(fx, poolXml({{u"1"_s, u"Rick"_s, u""_s, u"Roe"_s, u""_s, u""_s, {}}}), u"b.pfti"_s));
+    QCOMPARE(fx.editor->competitor(0).middleName, QString());
+    QCOMPARE(fx.editor->row(0).name, u"Roe, Rick "_s);
+}
+
+void TestPoolImport::matchesAndAddsToTheDatabase()
+{
+    ListsFixture fx;
+    ListsFixture::touch(fx.folders.fencerImagesFolder() + u"DoeJane.bmp"_s);
+    const int clubs = fx.database.clubs().count();
+    const QList<F> fencers = {{u"1"_s, u"Jane"_s, u""_s, u"Doe"_s, u""_s, u"tb"_s, {}},
+                              {u"2"_s, u"Nell"_s, u""_s, u"Newer"_s, u"GER"_s, u"Club A"_s, {}}};
+    const QString path = writePool(fx, poolXml(fencers));
+
+    // A club given by its abbreviation is found: nothing to add, nothing unsaved.
+    load(fx, path);
+    QCOMPARE(fx.editor->row(0).club, u"Thames Blades"_s);
+    QCOMPARE(fx.editor->competitor(0).clubName, u"Thames Blades"_s);
+    QVERIFY(fx.editor->row(0).nameBold);
+    QCOMPARE(fx.database.clubs().count(), clubs);
+    // A new fencer is added without marking the database unsaved, once per
+    // name however often the pool is loaded.
+    QVERIFY(!fx.database.isUnsaved());
+    load(fx, path);
+    QCOMPARE(fx.fencerCount(u"Doe, Jane"_s), 1);
+    QCOMPARE(fx.fencerCount(u"Newer, Nell"_s), 1);
+    const int nell = fx.database.fencers().find(u"Newer, Nell"_s, FindIn::Text, FindMatch::Whole);
+    QCOMPARE(fx.database.fencers().entry(nell).subItems,
+             (QStringList{u"Newer"_s, u"Nell"_s, u""_s, u"Club A"_s, u"Club A"_s, u"Germany"_s}));
+
+    // A club neither named nor abbreviated in the list is added and marks it.
+    load(fx,
+         writePool(fx, poolXml({{u"1"_s, u"Al"_s, u""_s, u"Ace"_s, u""_s, u" Blade Runners "_s, {}}}),
+                   u"c.pfti"_s),
+         {true, u"France"_s});
+    QVERIFY(fx.database.isUnsaved());
+    QCOMPARE(fx.database.clubs().count(), clubs + 1);
+    QCOMPARE(fx.editor->competitor(0).clubAbrev, u"Blade Runners"_s);
+    QCOMPARE(fx.editor->row(0).country, u"France"_s);
+    QCOMPARE(fx.editor->competitor(0).countryCode, u"FRA"_s);
+}
+
+void TestPoolImport::refusesBrokenFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // the XML reader's words
+
+    QByteArray cut = poolXml({{u"1"_s, u"Jane"_s, u""_s, u"Doe"_s, u""_s, u""_s, {}}});
+    cut.chop(30);
+    QTest::newRow("cut off") << cut << u"Premature end"_s;
+    QTest::newRow("not XML") << QByteArray("\"Smith\"\r\n\"John\"\r\n") << u"Start tag expected"_s;
+    QByteArray bomb =
+        "<?xml version=\"1.0\"?><!DOCTYPE P [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
+    for (char c = 'b'; c <= 'k'; ++c)
+        bomb += QByteArray("<!ENTITY ") + c + " \"" + QByteArray("&") + char(c - 1) + ";" + QByteArray("&") +
+                char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";\">";
+    bomb += "]><P><Fencer><LastName>&k;</LastName></Fencer></P>";
+    QTest::newRow("entity expansion") << bomb << u"entity expansion limit"_s;
+}
+
+void TestPoolImport::refusesBrokenFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    ListsFixture fx;
+    const int fencers = fx.database.fencers().count();
+    const LoadListResult loaded = load(fx, writePool(fx, bytes));
+    QVERIFY2(loaded.message.contains(u"could not be read"_s), qPrintable(loaded.message));
+    QVERIFY2(loaded.message.contains(reason), qPrintable(loaded.message));
+    QCOMPARE(fx.editor->row(0).name, u"- Name"_s);
+    QCOMPARE(fx.database.fencers().count(), fencers);
+    QCOMPARE(fx.editor->tournamentType(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestPoolImport)
+#include "tst_poolimport.moc"
