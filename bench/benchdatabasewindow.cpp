@@ -30,9 +30,10 @@ void dropRaiseWarnings(QtMsgType type, const QMessageLogContext &context, const 
 DatabaseWindow::DatabaseWindow(Database &database, const DataFolders &folders, Visibility visibility)
 {
     const ScreenMetrics metrics;
+    m_pictures = std::make_unique<PictureFinder>(folders);
     m_window = std::make_unique<QWidget>();
     m_window->resize(metrics.toPixelsX(MainWindow::kWidthTwips), metrics.toPixelsY(MainWindow::kHeightTwips));
-    m_panel = new DatabasePanel(database, folders, m_window.get(), metrics);
+    m_panel = new DatabasePanel(database, folders, *m_pictures, m_window.get(), metrics);
     m_panel->setUpColumns();
     for (DatabaseListView *list :
          {m_panel->lvwFencerData(), m_panel->lvwClubData(), m_panel->lvwCountryData()})

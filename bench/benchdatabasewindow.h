@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/app/datafolders.h"
+#include "core/pictures/picturefolderindex.h"
 
 #include <QObject>
 
@@ -45,6 +46,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    std::unique_ptr<PictureFinder> m_pictures;
     std::unique_ptr<QWidget> m_window;
     DatabasePanel *m_panel = nullptr;
     qint64 m_listPaints = 0;

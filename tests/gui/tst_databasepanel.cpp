@@ -102,6 +102,7 @@ private:
     DataFolders m_folders;
     QList<Shown> m_shown;
     std::unique_ptr<Database> m_database;
+    std::unique_ptr<PictureFinder> m_pictures;
     std::unique_ptr<QWidget> m_window;
     DatabasePanel *m_panel = nullptr;
     QPushButton *m_elsewhere = nullptr;
@@ -138,7 +139,8 @@ void TestDatabasePanel::init()
     m_database = std::make_unique<Database>();
     m_window = std::make_unique<QWidget>();
     m_window->resize(700, 700);
-    m_panel = new DatabasePanel(*m_database, m_folders, m_window.get(), ScreenMetrics{});
+    m_pictures = std::make_unique<PictureFinder>(m_folders);
+    m_panel = new DatabasePanel(*m_database, m_folders, *m_pictures, m_window.get(), ScreenMetrics{});
     m_shown.clear();
     m_panel->setShowMessage([this](QMessageBox::Icon icon, const QString &title, const QString &text) {
         m_shown.append({icon, title, text});

@@ -102,6 +102,7 @@ private:
     QTemporaryDir m_dir;
     DataFolders m_folders;
     std::unique_ptr<Database> m_database;
+    std::unique_ptr<PictureFinder> m_pictures;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<MessageBoxWindow> m_box;
     DatabasePanel *m_panel = nullptr;
@@ -167,7 +168,8 @@ void TestImportWizard::init()
     m_database = std::make_unique<Database>();
     m_window = std::make_unique<QWidget>();
     m_window->resize(700, 700);
-    m_panel = new DatabasePanel(*m_database, m_folders, m_window.get(), ScreenMetrics{});
+    m_pictures = std::make_unique<PictureFinder>(m_folders);
+    m_panel = new DatabasePanel(*m_database, m_folders, *m_pictures, m_window.get(), ScreenMetrics{});
     m_panel->setUpColumns();
     SkipProgress progress;
     m_panel->readDatabaseFiles(progress);

@@ -5,6 +5,7 @@
 #include "core/app/settingsfiles.h"
 #include "core/database/database.h"
 #include "core/database/databasefiles.h"
+#include "core/lists/competitoreditor.h"
 #include "core/sound/mixercontrols.h"
 #include "core/sound/soundengine.h"
 #include "core/strips/doublestripreceiver.h"
@@ -121,6 +122,7 @@ bool Application::initializeApplication()
     m_stripMonitor->bindStartupSlots();
     mainWindow->stripGrid()->showSelectedPage();
     m_stripMonitor->fillStripSelectLists();
+    mainWindow->competitorEditor()->setTournamentType(kTournamentTypeUnspecified);
     return true;
 }
 

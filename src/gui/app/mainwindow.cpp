@@ -4,9 +4,11 @@
 #include "core/app/appcontext.h"
 #include "core/app/apptitle.h"
 #include "core/app/settingsfiles.h"
+#include "core/lists/competitoreditor.h"
 #include "gui/database/databasepanel.h"
 #include "gui/database/importwizard.h"
 #include "gui/database/loadscreenprogress.h"
+#include "gui/lists/competitorpanel.h"
 #include "gui/strips/stripgridview.h"
 #include "screen.h"
 
@@ -42,7 +44,7 @@ Qt::CheckState checkStateOf(int fileValue)
 
 MainWindow::MainWindow(AppContext &context, StripMonitor &monitor, DoubleStripReceiver *doubleStrip,
                        Database &database, MessageBoxSource messageBox, QWidget *parent)
-    : QWidget(parent), m_context(context), m_messageBox(std::move(messageBox))
+    : QWidget(parent), m_context(context), m_messageBox(std::move(messageBox)), m_pictures(context.folders)
 {
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -51,8 +53,12 @@ MainWindow::MainWindow(AppContext &context, StripMonitor &monitor, DoubleStripRe
     setFocusPolicy(Qt::StrongFocus);
 
     m_stripGrid = new StripGridView(monitor, doubleStrip, this, m_context.metrics);
-    m_databasePanel = new DatabasePanel(database, m_context.folders, this, m_context.metrics);
+    m_databasePanel = new DatabasePanel(database, m_context.folders, m_pictures, this, m_context.metrics);
     m_databasePanel->importWizard()->setMessageBox(m_messageBox);
+    m_competitorEditor = new CompetitorEditor(database, m_context.folders, this);
+    m_competitorEditor->setPictureFinder(&m_pictures);
+    m_competitorPanel =
+        new CompetitorPanel(*m_competitorEditor, *m_databasePanel, *m_stripGrid, this, m_context.metrics);
 }
 
 void MainWindow::formLoad()
@@ -65,6 +71,8 @@ void MainWindow::formLoad()
     readDatabaseFiles();
     m_stripGrid->setCurrentTab(1);
     m_stripGrid->showSelectedPage();
+    // The editor starts empty, the search boxes at their placeholders.
+    m_competitorPanel->cmdRemoveAllClick();
 }
 
 QLineEdit *MainWindow::txtDefaultCountry() const
@@ -100,6 +108,13 @@ void MainWindow::readDatabaseFiles()
     // this window is visible.
     LoadScreenProgress progress(*m_databasePanel->loadScreen(), m_messageBox);
     m_databasePanel->readDatabaseFiles(progress);
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        m_competitorPanel->formActivate();
+    return QWidget::event(event);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/pictures/picturefolderindex.h"
+
 #include <QWidget>
 
 #include <functional>
 
 struct AppContext;
+class CompetitorEditor;
+class CompetitorPanel;
 class Database;
 class DatabasePanel;
 class MessageBoxWindow;
@@ -38,11 +42,17 @@ public:
     QCheckBox *chkUseDC() const;
     StripGridView *stripGrid() const { return m_stripGrid; }
     DatabasePanel *databasePanel() const { return m_databasePanel; }
+    CompetitorEditor *competitorEditor() const { return m_competitorEditor; }
+    CompetitorPanel *competitorPanel() const { return m_competitorPanel; }
+    // The picture look-ups of the whole run, shared by the database's
+    // previews and the editor's bold marks.
+    const PictureFinder &pictureFinder() const { return m_pictures; }
 
     // "defaults.kub" as the window's controls hold it now.
     QByteArray defaultCountryFileBytes() const;
 
 protected:
+    bool event(QEvent *event) override;
     // Keys that reach the window itself, not one of its controls, do nothing.
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -54,5 +64,8 @@ private:
     AppContext &m_context;
     MessageBoxSource m_messageBox;
     StripGridView *m_stripGrid = nullptr;
+    const PictureFinder m_pictures;
     DatabasePanel *m_databasePanel = nullptr;
+    CompetitorEditor *m_competitorEditor = nullptr;
+    CompetitorPanel *m_competitorPanel = nullptr;
 };

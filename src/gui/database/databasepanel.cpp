@@ -77,9 +77,9 @@ void assignIfDifferent(QLineEdit *box, const QString &text)
 
 } // namespace
 
-DatabasePanel::DatabasePanel(Database &database, const DataFolders &folders, QWidget *mainWindow,
-                             const ScreenMetrics &metrics)
-    : QObject(mainWindow), m_database(database), m_folders(folders), m_pictures(folders), m_metrics(metrics),
+DatabasePanel::DatabasePanel(Database &database, const DataFolders &folders, const PictureFinder &pictures,
+                             QWidget *mainWindow, const ScreenMetrics &metrics)
+    : QObject(mainWindow), m_database(database), m_folders(folders), m_pictures(pictures), m_metrics(metrics),
       m_mainWindow(mainWindow)
 {
     m_askDeleteDatabase = [this] {

@@ -39,8 +39,9 @@ public:
         std::function<void(QMessageBox::Icon icon, const QString &title, const QString &text)>;
 
     // Builds the controls on the main window, at their design places.
-    DatabasePanel(Database &database, const DataFolders &folders, QWidget *mainWindow,
-                  const ScreenMetrics &metrics);
+    // The picture finder is the program's, kept for the whole run.
+    DatabasePanel(Database &database, const DataFolders &folders, const PictureFinder &pictures,
+                  QWidget *mainWindow, const ScreenMetrics &metrics);
     ~DatabasePanel() override;
 
     // The main window's load: column widths first, then the files.
@@ -117,7 +118,7 @@ private:
     Database &m_database;
     const DataFolders m_folders;
     // The previews' look-ups; the folders are read again only when they change.
-    const PictureFinder m_pictures;
+    const PictureFinder &m_pictures;
     const ScreenMetrics m_metrics;
     QWidget *m_mainWindow;
     Question m_askDeleteDatabase;

@@ -1,0 +1,392 @@
+#include "core/database/database.h"
+#include "core/lists/competitoreditor.h"
+#include "gui/app/application.h"
+#include "gui/app/framewindow.h"
+#include "gui/app/mainwindow.h"
+#include "gui/app/messagebox.h"
+#include "gui/database/databasepanel.h"
+#include "gui/database/searchbox.h"
+#include "gui/lists/competitorpanel.h"
+#include "gui/lists/listpicker.h"
+#include "gui/strips/stripgridview.h"
+#include "platform/epollstripsockets.h"
+#include "platform/openalsounddevice.h"
+
+#include "support/filebytes.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+using testfiles::writeBytes;
+
+namespace {
+
+const QByteArray kFencers = "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\r\n"
+                            "Smith,John,,Club A,CA,France\r\n"
+                            "Jones,Mary,Ann,Club B,CB,Wales\r\n"
+                            "Brown,Anna,,Club B,CB,France\r\n";
+const QByteArray kClubs = "Club Name,Club Abrev\r\nClub A,CA\r\nClub B,CB\r\n";
+const QByteArray kCountries = "FRA,France,fra.bmp\r\nWAL,Wales,wal.bmp\r\n";
+
+struct RowLook
+{
+    QString name;
+    QString club;
+    QString country;
+    bool enabled;
+    bool nameBold;
+    bool clubBold;
+    bool countryBold;
+};
+
+// Counts how often a widget was shown.
+class ShowCounter final : public QObject
+{
+public:
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+
+} // namespace
+
+// The competitor editor on the real main window, started as the program starts.
+class TestCompetitorPanel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void startupShowsAnEmptyEditor();
+    void addSaveClearAndLoadBringsTheRowsBack_data();
+    void addSaveClearAndLoadBringsTheRowsBack();
+    void rowNumberBoxTakesOnlyRowNumbers_data();
+    void rowNumberBoxTakesOnlyRowNumbers();
+    void pagesFollowTheirTabsWithTheSharedCurrentTab();
+    void listButtonsAreBoldWhileFocused();
+    void pickerDragCarriesTheListFileName();
+
+private:
+    QString dataFolder() const { return m_documents + u"/CorvData/"; }
+    MainWindow *main() const { return m_app->mainWindow(); }
+    CompetitorPanel *panel() const { return main()->competitorPanel(); }
+    DatabasePanel *database() const { return main()->databasePanel(); }
+    RowLook look(int r) const;
+    void addFencer(const QString &name, const QString &club, const QString &country);
+
+    QString m_documents;
+    std::unique_ptr<Application> m_app;
+};
+
+void TestCompetitorPanel::init()
+{
+    m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(m_documents.startsWith(qEnvironmentVariable("HOME")));
+    QVERIFY(testfiles::makeDataTree(m_documents));
+    QVERIFY(writeBytes(dataFolder() + u"fencers.csv"_s, kFencers));
+    QVERIFY(writeBytes(dataFolder() + u"clubs.csv"_s, kClubs));
+    QVERIFY(writeBytes(dataFolder() + u"countries.csv"_s, kCountries));
+    // Smith has a picture and Club A a logo; only France has a flag.
+    QVERIFY(writeBytes(dataFolder() + u"graphics/pix/Fencer_Images/SmithJohn.jpg"_s, "x"));
+    QVERIFY(writeBytes(dataFolder() + u"graphics/pix/Club_Logos/CA.bmp"_s, "x"));
+    QVERIFY(writeBytes(dataFolder() + u"graphics/flags/fra.bmp"_s, "x"));
+
+    PlatformServices services;
+    services.stripSockets = [] {
+        return std::make_unique<EpollStripSockets>();
+    };
+    services.openSoundDevice = [](QString *error) -> std::unique_ptr<SoundDevice> {
+        return OpenAlSoundDevice::open(error);
+    };
+    m_app = std::make_unique<Application>(std::move(services), [](int) {});
+    MessageBoxWindow *box = m_app->messageBox();
+    connect(box, &MessageBoxWindow::waitStarted, box, &MessageBoxWindow::cancelButtonClick);
+    QVERIFY(m_app->main());
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->frameWindow()));
+}
+
+void TestCompetitorPanel::cleanup()
+{
+    m_app.reset();
+    QDir(m_documents).removeRecursively();
+}
+
+RowLook TestCompetitorPanel::look(int r) const
+{
+    CompetitorPanel *p = panel();
+    return {p->txtName(r)->text(),         p->txtClub(r)->text(),           p->txtCountry(r)->text(),
+            p->txtName(r)->isEnabled(),    p->txtName(r)->font().bold(),    p->txtClub(r)->font().bold(),
+            p->txtCountry(r)->font().bold()};
+}
+
+void TestCompetitorPanel::addFencer(const QString &name, const QString &club, const QString &country)
+{
+    database()->txtSearchName()->setText(name);
+    database()->txtSearchClub()->setText(club);
+    database()->txtSearchCountry()->setText(country);
+    QTest::mouseClick(panel()->cmdAdd(), Qt::LeftButton);
+}
+
+void TestCompetitorPanel::startupShowsAnEmptyEditor()
+{
+    QCOMPARE(database()->txtSearchName()->text(), u"- Name"_s);
+    QCOMPARE(database()->txtSearchClub()->text(), u"- Club"_s);
+    QCOMPARE(database()->txtSearchCountry()->text(), u"- Country"_s);
+    QCOMPARE(main()->competitorEditor()->tournamentType(), 1);
+    QCOMPARE(panel()->cmdChangeType()->text(), u"Unspecified"_s);
+    QCOMPARE(panel()->cboFencerNum()->currentText(), u"1"_s);
+    QCOMPARE(panel()->cboFencerNum()->count(), 16);
+    QCOMPARE(panel()->visiblePage(), 1);
+    QVERIFY(panel()->fraCompetitors(0)->isVisible());
+    QVERIFY(!panel()->fraCompetitors(1)->isVisible());
+    QVERIFY(!panel()->fraWait()->isVisible());
+    for (int r : {0, 7, 15}) {
+        const RowLook row = look(r);
+        QCOMPARE(row.name, u"- Name"_s);
+        QCOMPARE(row.club, u"- Club"_s);
+        QCOMPARE(row.country, u"- Country"_s);
+        QVERIFY(!row.enabled);
+        QVERIFY(!panel()->cmdRemove(r)->isEnabled());
+        QCOMPARE(panel()->lblNums(r)->text(), QString::number(r + 1));
+    }
+    // The two views of the pictures are the one finder of the run.
+    QCOMPARE(main()->competitorEditor()->pictureFinder(), &main()->pictureFinder());
+}
+
+void TestCompetitorPanel::addSaveClearAndLoadBringsTheRowsBack_data()
+{
+    QTest::addColumn<bool>("fromPicker");
+    QTest::newRow("Load List with the dialog") << false;
+    QTest::newRow("double-click in the picker") << true;
+}
+
+void TestCompetitorPanel::addSaveClearAndLoadBringsTheRowsBack()
+{
+    QFETCH(bool, fromPicker);
+    addFencer(u"Smith, John"_s, u"Club A"_s, u"France"_s);
+    addFencer(u"Jones, Mary Ann"_s, u"Club B"_s, u"Wales"_s);
+    addFencer(u"Brown, Anna"_s, u"Club B"_s, u"France"_s);
+
+    const std::array<RowLook, 3> added{look(0), look(1), look(2)};
+    QCOMPARE(added[0].name, u"Smith, John"_s);
+    QVERIFY(added[0].enabled && added[0].nameBold && added[0].clubBold && added[0].countryBold);
+    QVERIFY(!added[1].nameBold && !added[1].clubBold && !added[1].countryBold);
+    QVERIFY(!added[2].nameBold && !added[2].clubBold && added[2].countryBold);
+    QVERIFY(panel()->cmdRemove(2)->isEnabled());
+    QCOMPARE(panel()->cboFencerNum()->currentText(), u"4"_s);
+    QCOMPARE(database()->txtSearchName()->text(), u"- Name"_s);
+    const CompetitorTable records = main()->competitorEditor()->competitors();
+
+    // A click on a row's number brings it into the search boxes.
+    QTest::mouseClick(panel()->lblNums(1), Qt::LeftButton);
+    QCOMPARE(database()->txtSearchName()->text(), u"Jones, Mary Ann"_s);
+    QCOMPARE(database()->txtSearchCountry()->text(), u"Wales"_s);
+    QCOMPARE(panel()->cboFencerNum()->currentText(), u"2"_s);
+
+    QStringList dialogFolders;
+    const QString listFile = dataFolder() + u"Lists/day one.kpx"_s;
+    panel()->setChooseSaveFile([&](const QString &folder) {
+        dialogFolders << folder;
+        return listFile;
+    });
+    QStringList messages;
+    panel()->setShowMessage([&](const QString &title, const QString &text) { messages << title + u": "_s + text; });
+    QTest::mouseClick(panel()->cmdSaveList(), Qt::LeftButton);
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(dialogFolders, QStringList{dataFolder() + u"Lists/"_s});
+    QVERIFY(QFile::exists(listFile));
+    QCOMPARE(panel()->kpxFileList()->count(), 1);
+    QCOMPARE(panel()->kpxFileList()->item(0)->text(), u"day one.kpx"_s);
+
+    QTest::mouseClick(panel()->cmdRemoveAll(), Qt::LeftButton);
+    QCOMPARE(look(0).name, u"- Name"_s);
+    QVERIFY(!look(0).enabled && !look(0).nameBold);
+    QCOMPARE(look(2).country, u"- Country"_s);
+
+    // Shown on page "9-16" when the load starts: the load goes back to "1-8".
+    panel()->tabStripFencers()->setCurrentIndex(1);
+    QCOMPARE(panel()->visiblePage(), 2);
+    ShowCounter waits;
+    panel()->fraWait()->installEventFilter(&waits);
+    if (fromPicker) {
+        QListWidget *picker = panel()->kpxFileList();
+        picker->setCurrentRow(0);
+        const QRect item = picker->visualItemRect(picker->item(0));
+        // A double-click comes after the press of its first click.
+        QTest::mouseClick(picker->viewport(), Qt::LeftButton, {}, item.center());
+        QTest::mouseDClick(picker->viewport(), Qt::LeftButton, {}, item.center());
+    } else {
+        panel()->setChooseLoadFile([&](const QString &) { return listFile; });
+        QTest::mouseClick(panel()->cmdLoadList(), Qt::LeftButton);
+    }
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(waits.shows, 1);
+    QVERIFY(!panel()->fraWait()->isVisible());
+    QCOMPARE(panel()->visiblePage(), 1);
+    QCOMPARE(panel()->cboFencerNum()->currentText(), u"1"_s);
+    QCOMPARE(database()->txtSearchName()->text(), u"- Name"_s);
+
+    const CompetitorTable loaded = main()->competitorEditor()->competitors();
+    for (int r = 0; r < 3; ++r) {
+        const RowLook row = look(r);
+        // The name box is rebuilt from the record's three names.
+        QCOMPARE(row.name.trimmed(), added[r].name);
+        QCOMPARE(row.club, added[r].club);
+        QCOMPARE(row.country, added[r].country);
+        QVERIFY(row.enabled);
+        QVERIFY(panel()->cmdRemove(r)->isEnabled());
+        QCOMPARE(row.nameBold, added[r].nameBold);
+        QCOMPARE(row.clubBold, added[r].clubBold);
+        QCOMPARE(row.countryBold, added[r].countryBold);
+        QCOMPARE(loaded[r], records[r]);
+    }
+    QCOMPARE(look(3).name, u"- Name"_s);
+    QVERIFY(!look(3).enabled);
+    // Nothing was new to the database.
+    QCOMPARE(m_app->database().fencers().count(), 3);
+    QCOMPARE(m_app->database().clubs().count(), 2);
+}
+
+void TestCompetitorPanel::rowNumberBoxTakesOnlyRowNumbers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("selectedRow");
+    QTest::addColumn<int>("page");
+
+    QTest::newRow("9 shows 9-16") << u"9"_s << u"9"_s << 8 << 2;
+    QTest::newRow("8 shows 1-8") << u"8"_s << u"8"_s << 7 << 1;
+    QTest::newRow("16") << u"16"_s << u"16"_s << 15 << 2;
+    QTest::newRow("17 stops at 1") << u"17"_s << u"1"_s << 0 << 1;
+    QTest::newRow("20 stops at 2") << u"20"_s << u"2"_s << 1 << 1;
+    QTest::newRow("10 is row 10") << u"10"_s << u"10"_s << 9 << 2;
+    QTest::newRow("letters are refused") << u"5x"_s << u"5"_s << 4 << 1;
+}
+
+void TestCompetitorPanel::rowNumberBoxTakesOnlyRowNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, selectedRow);
+    QFETCH(int, page);
+
+    QComboBox *box = panel()->cboFencerNum();
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(box->lineEdit(), typed);
+    QCOMPARE(box->currentText(), shown);
+    QCOMPARE(main()->competitorEditor()->selectedRow(), selectedRow);
+    QCOMPARE(panel()->visiblePage(), page);
+
+    // Add to List fills the row the box names.
+    addFencer(u"Smith, John"_s, u"Club A"_s, u"France"_s);
+    for (int r = 0; r < kEditorRows; ++r)
+        QCOMPARE(look(r).enabled, r == selectedRow);
+}
+
+void TestCompetitorPanel::pagesFollowTheirTabsWithTheSharedCurrentTab()
+{
+    StripGridView *strips = main()->stripGrid();
+    QTabBar *fencerTabs = panel()->tabStripFencers();
+
+    // Choosing row 9 shows the page 9-16 and makes it the current tab.
+    panel()->cboFencerNum()->setCurrentIndex(8);
+    QCOMPARE(fencerTabs->currentIndex(), 1);
+    QCOMPARE(panel()->visiblePage(), 2);
+    QCOMPARE(strips->currentTab(), 2);
+
+    // An activation takes the strip tab's number: 1 here, while 9-16 shows.
+    panel()->formActivate();
+    QCOMPARE(strips->currentTab(), 1);
+    QTest::mouseClick(fencerTabs, Qt::LeftButton, {}, fencerTabs->tabRect(0).center());
+    QCOMPARE(fencerTabs->currentIndex(), 0);
+    QCOMPARE(panel()->visiblePage(), 1);
+    QCOMPARE(strips->currentTab(), 1);
+
+    // The wheel turns the pages too.
+    const QPoint at = fencerTabs->tabRect(0).center();
+    QWheelEvent down(at, fencerTabs->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(fencerTabs, &down);
+    QCOMPARE(fencerTabs->currentIndex(), 1);
+    QCOMPARE(panel()->visiblePage(), 2);
+    QCOMPARE(strips->currentTab(), 2);
+
+    // With the current tab at 2 from the editor, the strip tab "# 17-32"
+    // still shows its page, by the wheel as by a click.
+    QTabBar *stripTabs = strips->tabStrip();
+    QCOMPARE(stripTabs->currentIndex(), 0);
+    const QPoint stripAt = stripTabs->tabRect(0).center();
+    QWheelEvent stripDown(stripAt, stripTabs->mapToGlobal(stripAt), {}, {0, -120}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(stripTabs, &stripDown);
+    QCOMPARE(stripTabs->currentIndex(), 1);
+    QCOMPARE(strips->visiblePage(), 1);
+    QCOMPARE(strips->currentTab(), 2);
+    // The editor's page stays as its own tab says.
+    QCOMPARE(panel()->visiblePage(), 2);
+}
+
+void TestCompetitorPanel::listButtonsAreBoldWhileFocused()
+{
+    CompetitorPanel *p = panel();
+    const std::array<QPushButton *, 5> buttons{p->cmdAdd(), p->cmdChangeType(), p->cmdLoadList(),
+                                               p->cmdRemoveAll(), p->cmdSaveList()};
+    main()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main()));
+    for (QPushButton *button : buttons) {
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        for (QPushButton *other : buttons)
+            QCOMPARE(other->font().bold(), other == button);
+    }
+    p->txtName(0)->parentWidget()->setFocus();
+    database()->txtDefaultCountry()->setFocus();
+    QTRY_VERIFY(!p->cmdSaveList()->font().bold());
+}
+
+void TestCompetitorPanel::pickerDragCarriesTheListFileName()
+{
+    QVERIFY(writeBytes(dataFolder() + u"Lists/b.kpx"_s, ""));
+    QVERIFY(writeBytes(dataFolder() + u"Lists/a.kpx"_s, ""));
+    QVERIFY(writeBytes(dataFolder() + u"Lists/notes.txt"_s, ""));
+    panel()->formActivate();
+    ListPicker *picker = panel()->kpxFileList();
+    QCOMPARE(picker->count(), 2);
+    QCOMPARE(picker->item(0)->text(), u"a.kpx"_s);
+
+    const QModelIndex index = picker->model()->index(1, 0);
+    std::unique_ptr<QMimeData> data(picker->model()->mimeData({index}));
+    QVERIFY(data);
+    QCOMPARE(data->formats(), QStringList{u"application/x-stripmonitor-list-file"_s});
+    QCOMPARE(data->data(u"application/x-stripmonitor-list-file"_s), "b.kpx");
+
+    // A double-click with nothing selected loads nothing.
+    panel()->setChooseLoadFile([](const QString &) -> QString {
+        QTest::qFail("no dialog expected", __FILE__, __LINE__);
+        return {};
+    });
+    picker->clearSelection();
+    panel()->kpxFileListDblClick();
+}
+
+QTEST_MAIN(TestCompetitorPanel)
+#include "tst_competitorpanel.moc"
