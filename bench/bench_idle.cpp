@@ -22,6 +22,7 @@
 // Options besides Google Benchmark's own:
 //   --idle_seconds=N     length of the measuring window (default 20)
 //   --settle_seconds=N   wait before it (default 10)
+#include "benchargs.h"
 #include "core/strips/stripmonitor.h"
 #include "core/strips/stripnumbering.h"
 #include "gui/app/application.h"
@@ -167,23 +168,6 @@ void BM_IdleProgram(benchmark::State &state)
 }
 BENCHMARK(BM_IdleProgram)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-bool takeSeconds(int &argc, char **argv, const char *prefix, int &seconds)
-{
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0)
-            seconds = std::atoi(argv[i] + std::strlen(prefix));
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-    argv[argc] = nullptr;
-    if (seconds < 1 || seconds > 3600) {
-        std::fprintf(stderr, "%s must be 1..3600\n", prefix);
-        return false;
-    }
-    return true;
-}
 
 // A home folder of its own, with the sample data a new user starts from.
 bool prepareHome()
@@ -211,8 +195,8 @@ bool prepareHome()
 
 int main(int argc, char **argv)
 {
-    if (!takeSeconds(argc, argv, "--idle_seconds=", g_idleSeconds) ||
-        !takeSeconds(argc, argv, "--settle_seconds=", g_settleSeconds))
+    if (!takeSeconds(argc, argv, "--idle_seconds=", nullptr, g_idleSeconds) ||
+        !takeSeconds(argc, argv, "--settle_seconds=", nullptr, g_settleSeconds))
         return 2;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

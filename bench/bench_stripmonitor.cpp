@@ -25,6 +25,7 @@
 //                        BENCH_CALL_SECONDS in the environment)
 //   --stream_seconds=N   length of the stream and flood load windows (default
 //                        30; also BENCH_STREAM_SECONDS in the environment)
+#include "benchargs.h"
 #include "benchfleet.h"
 #include "benchwindows.h"
 #include "core/plainstreamtarget.h"
@@ -426,26 +427,6 @@ void BM_FloodLoad(benchmark::State &state)
 }
 BENCHMARK(BM_FloodLoad)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
-// Takes --<name>=N out of the arguments before Google Benchmark sees them.
-bool takeSeconds(int &argc, char **argv, const char *prefix, const char *variable, int &seconds)
-{
-    if (const char *env = std::getenv(variable))
-        seconds = std::atoi(env);
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0)
-            seconds = std::atoi(argv[i] + std::strlen(prefix));
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-    argv[argc] = nullptr;
-    if (seconds < 1 || seconds > 3600) {
-        std::fprintf(stderr, "%s must be 1..3600\n", variable);
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
