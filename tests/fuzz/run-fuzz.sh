@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Fuzzes the stream decoder, the import rules, the list file reader and the
-# pool import with libFuzzer (address and
+# Fuzzes the stream decoder, the import rules, the list file reader, the
+# pool import and the strip list file reader with libFuzzer (address and
 # undefined-behaviour sanitizers on), each for the given seconds, and fails on
 # any crash, sanitizer report or leak.
 #
@@ -30,7 +30,8 @@ fi
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSTRIPMONITOR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_stream_decoder fuzz_import_rules fuzz_list_file fuzz_pool_import >"$build/fuzz-build.log" 2>&1 || {
+cmake --build "$build" --target fuzz_stream_decoder fuzz_import_rules fuzz_list_file fuzz_pool_import \
+    fuzz_strip_list_file >"$build/fuzz-build.log" 2>&1 || {
     cat "$build/fuzz-build.log"
     echo "fuzz: the clang build failed"
     exit 1
@@ -104,3 +105,26 @@ XML
 "$build/tests/fuzz/fuzz_pool_import" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 "$pool_corpus"
 echo "fuzz_pool_import: ${seconds} s without a crash or sanitizer report"
+
+# Seeds for the strip list file reader: a file with its 17 records, and one
+# whose HasCompetitors is 0, so the fuzzer starts past the header and table.
+strip_corpus="$build/fuzz-corpus-strip"
+mkdir -p "$strip_corpus"
+zeros() { head -c "$1" /dev/zero; }
+str() { printf "\\x$(printf %02x "${#1}")\\x00%s" "$1"; } # strings under 256 bytes
+strip_header() {
+    zeros 8; str ''; str 'Pool 1'; zeros 28; str ''; zeros 2; str ''; zeros 4; str ''; str ''
+    printf "$1"; zeros 10; str ''; str ''; str ''; str ''; zeros 78; str ''; str ''; zeros 12
+    zeros 4100
+}
+{
+    strip_header '\x01\x00'
+    for _ in $(seq 0 16); do
+        str Smith; str John; str ''; str J.Smith; str FRA; str france.bmp; str 'Club A'; str CA
+        printf '\x00\x00\x00\x00'; str 101
+    done
+} >"$strip_corpus/seed-records"
+strip_header '\x00\x00' >"$strip_corpus/seed-none"
+"$build/tests/fuzz/fuzz_strip_list_file" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 "$strip_corpus"
+echo "fuzz_strip_list_file: ${seconds} s without a crash or sanitizer report"
