@@ -10,6 +10,7 @@
 #include "core/database/databasefiles.h"
 #include "core/database/databaselistmodel.h"
 #include "core/database/importrules.h"
+#include "fuzz/fuzzcheck.h"
 
 #include <QString>
 
@@ -20,14 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "fuzz_import_rules: %s\n", what);
-        std::abort();
-    }
-}
 
 const DatabaseListModel &countries()
 {
@@ -48,22 +41,22 @@ const DatabaseListModel &countries()
 void fuzzLine(QStringView line, int fieldCount, const ImportColumnMap &columns)
 {
     const QString unquoted = noQuotes(line);
-    check(!unquoted.contains(u'"'), "noQuotes left a quote");
-    check(unquoted.size() == line.size() - line.count(u'"'), "noQuotes removed more than quotes");
+    fuzzCheck(!unquoted.contains(u'"'), "noQuotes left a quote");
+    fuzzCheck(unquoted.size() == line.size() - line.count(u'"'), "noQuotes removed more than quotes");
 
     const QString name = nameFormat(line);
-    check(!name.startsWith(u' ') && !name.endsWith(u' '), "nameFormat left an outer blank");
+    fuzzCheck(!name.startsWith(u' ') && !name.endsWith(u' '), "nameFormat left an outer blank");
 
     const QString flat = flattenQuotedFields(line.toString());
-    check(flat.size() <= line.size() + 2, "flattening grew the line");
+    fuzzCheck(flat.size() <= line.size() + 2, "flattening grew the line");
 
     importCountry(line, countries());
     importCountry(line.left(3), countries());
 
     const ImportRecord record = importRecord(line, fieldCount, columns, countries());
-    check(!record.club.startsWith(u' ') && !record.club.endsWith(u' '), "club keeps an outer blank");
-    check(!record.clubAbrev.startsWith(u' ') && !record.clubAbrev.endsWith(u' '),
-          "abbreviation keeps an outer blank");
+    fuzzCheck(!record.club.startsWith(u' ') && !record.club.endsWith(u' '), "club keeps an outer blank");
+    fuzzCheck(!record.clubAbrev.startsWith(u' ') && !record.clubAbrev.endsWith(u' '),
+              "abbreviation keeps an outer blank");
 }
 
 } // namespace
@@ -73,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArrayView bytes(data, static_cast<qsizetype>(size));
 
     if (const std::optional<QByteArray> repaired = repairedLineEnds(bytes)) {
-        check(repaired->size() == bytes.size(), "the repair changed the size");
-        check(!repaired->contains('\n'), "the repair left a line feed");
-        check(!bytes.toByteArray().contains("\r\n"), "a file with CR LF was repaired");
+        fuzzCheck(repaired->size() == bytes.size(), "the repair changed the size");
+        fuzzCheck(!repaired->contains('\n'), "the repair left a line feed");
+        fuzzCheck(!bytes.toByteArray().contains("\r\n"), "a file with CR LF was repaired");
     }
 
     const QList<QByteArray> lines = bytes.toByteArray().split('\n');

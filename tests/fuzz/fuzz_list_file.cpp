@@ -7,24 +7,13 @@
 #include "core/lists/competitoreditor.h"
 #include "core/lists/listfile.h"
 #include "core/lists/picturelookup.h"
+#include "fuzz/fuzzcheck.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "fuzz_list_file: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -33,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!contents)
         return 0;
     if (contents->tournamentType)
-        check(*contents->tournamentType >= -32768 && *contents->tournamentType <= 32767,
-              "type beyond 16 bits");
+        fuzzCheck(*contents->tournamentType >= -32768 && *contents->tournamentType <= 32767,
+                  "type beyond 16 bits");
 
     Database database;
     database.countries().add({u"France"_s, {u"FRA"_s, u"france.bmp"_s}});
@@ -46,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         setListFileValues(editor.competitor(slot), contents->slots[slot]);
         editor.applyListRow(slot, {true, u"France"_s}, pictures);
         const EditorRow &row = editor.row(slot);
-        check(!row.name.isEmpty(), "a row with an empty name box");
-        check(row.enabled == (row.name != u"- Name"), "enabled state does not follow the name box");
+        fuzzCheck(!row.name.isEmpty(), "a row with an empty name box");
+        fuzzCheck(row.enabled == (row.name != u"- Name"), "enabled state does not follow the name box");
     }
     if (contents->tournamentType)
         editor.setTournamentType(*contents->tournamentType);
@@ -58,14 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (unwritableValueMessage(table).isEmpty()) {
         const int type = contents->tournamentType.value_or(1);
         const std::optional<ListFileContents> again = readListFile(writeListFile(table, type));
-        check(again.has_value(), "a written list does not read back");
+        fuzzCheck(again.has_value(), "a written list does not read back");
         for (int slot = 0; slot < kEditorRows; ++slot) {
             // Blanks before a value and an unquoted value's trailing blanks
             // are not kept by the reader; written values are quoted.
-            check(again->slots[slot] == contents->slots[slot], "a written value reads back changed");
+            fuzzCheck(again->slots[slot] == contents->slots[slot], "a written value reads back changed");
         }
         const int expected = type <= 1 ? -1 : type >= 9 ? 9 : type;
-        check(again->tournamentType.value_or(-1) == expected, "the type tail reads back changed");
+        fuzzCheck(again->tournamentType.value_or(-1) == expected, "the type tail reads back changed");
     }
     return 0;
 }

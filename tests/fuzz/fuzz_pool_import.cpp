@@ -4,6 +4,7 @@
 #include "core/database/database.h"
 #include "core/lists/competitoreditor.h"
 #include "core/lists/poolimport.h"
+#include "fuzz/fuzzcheck.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,36 +12,20 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "fuzz_pool_import: %s\n", what);
-        std::abort();
-    }
-}
-
-bool oneLine(const QString &value)
-{
-    return !value.contains(u'\r') && !value.contains(u'\n');
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(data, static_cast<qsizetype>(size));
     const std::optional<PoolFile> pool = readPoolFile(bytes);
     if (!pool)
         return 0;
-    check(pool->fencers.size() <= kMaxPoolFencers, "more than 16 fencers taken");
-    check(pool->leftOut >= 0, "a negative count left out");
-    check(pool->leftOut == 0 || pool->fencers.size() == kMaxPoolFencers, "fencers left out of a short pool");
+    fuzzCheck(pool->fencers.size() <= kMaxPoolFencers, "more than 16 fencers taken");
+    fuzzCheck(pool->leftOut >= 0, "a negative count left out");
+    fuzzCheck(pool->leftOut == 0 || pool->fencers.size() == kMaxPoolFencers,
+              "fencers left out of a short pool");
     for (const PoolFencer &f : pool->fencers) {
         for (const QString *value :
              {&f.numInPool, &f.firstName, &f.middleName, &f.lastName, &f.countryCode, &f.clubName, &f.id})
-            check(oneLine(*value), "a line break in a value");
+            fuzzCheck(isOneLine(*value), "a line break in a value");
     }
 
     Database database;
@@ -50,9 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     copyFTDataToKub(editor, *pool, {true, u"France"_s});
     for (int r = 0; r < kEditorRows; ++r) {
         const bool filled = r < pool->fencers.size();
-        check(editor.row(r).enabled == filled, "rows filled beyond the fencers");
+        fuzzCheck(editor.row(r).enabled == filled, "rows filled beyond the fencers");
         if (filled)
-            check(editor.competitor(r).lastName == pool->fencers[r].lastName, "fencer not in its file order");
+            fuzzCheck(editor.competitor(r).lastName == pool->fencers[r].lastName,
+                      "fencer not in its file order");
     }
     return 0;
 }

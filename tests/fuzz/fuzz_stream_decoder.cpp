@@ -9,6 +9,7 @@
 #include "core/sound/soundbank.h"
 #include "core/strips/streamdecoder.h"
 
+#include "fuzz/fuzzcheck.h"
 #include "support/silentsounddevice.h"
 
 #include <QCoreApplication>
@@ -22,14 +23,6 @@
 namespace {
 
 constexpr int kSlot = 5;
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "fuzz_stream_decoder: %s\n", what);
-        std::abort();
-    }
-}
 
 } // namespace
 
@@ -62,10 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const auto checkState = [&] {
         // A complete message never waits, so less than the largest one does.
-        check(decoder.pendingBytes(kSlot) < StreamDecoder::kMaxPendingBytes, "pending tail too long");
-        check(repeater.label(RepeaterLabel::Mins).text.size() == 1, "minutes not one digit");
+        fuzzCheck(decoder.pendingBytes(kSlot) < StreamDecoder::kMaxPendingBytes, "pending tail too long");
+        fuzzCheck(repeater.label(RepeaterLabel::Mins).text.size() == 1, "minutes not one digit");
         const int format = target.tables().format[kSlot];
-        check(format >= 0 && format <= 255, "format out of a byte");
+        fuzzCheck(format >= 0 && format <= 255, "format out of a byte");
     };
 
     qsizetype position = 0;
@@ -89,6 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The window's own operations still work on whatever the stream left.
     repeater.swapRepeaterSides();
     repeater.resetRepeater();
-    check(!repeater.values().repeaterSidesSwapped, "reset left the sides swapped");
+    fuzzCheck(!repeater.values().repeaterSidesSwapped, "reset left the sides swapped");
     return 0;
 }

@@ -3,6 +3,7 @@
 // exactly when HasCompetitors is non-zero; a file it reads keeps reading the
 // same with bytes added after it, up to the size cap.
 #include "core/lists/striplistfile.h"
+#include "fuzz/fuzzcheck.h"
 
 #include <QByteArray>
 
@@ -10,41 +11,24 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "fuzz_strip_list_file: %s\n", what);
-        std::abort();
-    }
-}
-
-bool oneLine(const QString &value)
-{
-    return !value.contains(u'\r') && !value.contains(u'\n');
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(data, static_cast<qsizetype>(size));
     const StripListFileRead read = readStripListFile(bytes);
     if (!read.file) {
-        check(read.fault != StripListFileFault::None, "a failed read without a fault");
-        check(!read.failure.isEmpty(), "a failed read without a reason");
+        fuzzCheck(read.fault != StripListFileFault::None, "a failed read without a fault");
+        fuzzCheck(!read.failure.isEmpty(), "a failed read without a reason");
         return 0;
     }
-    check(read.fault == StripListFileFault::None && read.failure.isEmpty(), "a read with a fault");
-    check(read.file->competitors.has_value() == (read.file->hasCompetitors != 0),
-          "records present other than HasCompetitors says");
+    fuzzCheck(read.fault == StripListFileFault::None && read.failure.isEmpty(), "a read with a fault");
+    fuzzCheck(read.file->competitors.has_value() == (read.file->hasCompetitors != 0),
+              "records present other than HasCompetitors says");
     if (read.file->competitors) {
         for (const Competitor &c : *read.file->competitors) {
             for (const QString *value :
                  {&c.lastName, &c.firstName, &c.middleName, &c.shortName, &c.countryCode, &c.flagFile,
                   &c.clubName, &c.clubAbrev, &c.fencingTimeId})
-                check(oneLine(*value), "a line break inside a value");
+                fuzzCheck(isOneLine(*value), "a line break inside a value");
         }
     }
 
@@ -53,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray longer = bytes.toByteArray();
     longer.append("\x03\x00\r\n", 4);
     const StripListFileRead again = readStripListFile(longer);
-    check(again.file.has_value(), "bytes after a readable file make it unreadable");
-    check(again.file->hasCompetitors == read.file->hasCompetitors,
-          "HasCompetitors changed by bytes after it");
-    check(again.file->competitors == read.file->competitors, "records changed by bytes after them");
+    fuzzCheck(again.file.has_value(), "bytes after a readable file make it unreadable");
+    fuzzCheck(again.file->hasCompetitors == read.file->hasCompetitors,
+              "HasCompetitors changed by bytes after it");
+    fuzzCheck(again.file->competitors == read.file->competitors, "records changed by bytes after them");
     return 0;
 }
