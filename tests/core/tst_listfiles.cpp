@@ -24,6 +24,8 @@ private Q_SLOTS:
     void reportsAFailedWrite();
     void cutOffFileFillsNoRow_data();
     void cutOffFileFillsNoRow();
+    void oversizedFileIsNotRead_data();
+    void oversizedFileIsNotRead();
     void extensionComparedExactly_data();
     void extensionComparedExactly();
     void loadListBringsRowsBackWithMarks();
@@ -324,6 +326,35 @@ void TestListFiles::cutOffFileFillsNoRow()
 
     const LoadListResult loaded = loadList(*fx.editor, chooser(path), {});
     QVERIFY(loaded.message.contains(u"cut.kpx"_s));
+    for (int r = 0; r < kEditorRows; ++r)
+        QCOMPARE(fx.editor->row(r).name, u"- Name"_s);
+    QCOMPARE(fx.database.fencers().count(), fencersBefore);
+}
+
+void TestListFiles::oversizedFileIsNotRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("list file") << u"huge.kpx"_s;
+    QTest::newRow("pool file") << u"huge.pfti"_s;
+}
+
+void TestListFiles::oversizedFileIsNotRead()
+{
+    QFETCH(QString, name);
+    ListsFixture fx;
+    fillThree(fx);
+    // A readable list, then far more than any list or pool holds.
+    QByteArray bytes = writeListFile(fx.editor->competitors(), 1);
+    bytes += QByteArray(9 * 1024 * 1024, ' ');
+    const QString path = fx.folders.listsFolder() + name;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    const int fencersBefore = fx.database.fencers().count();
+    const LoadListResult loaded = loadList(*fx.editor, chooser(path), {});
+    QVERIFY2(loaded.message.contains(u"is larger than"_s), qPrintable(loaded.message));
     for (int r = 0; r < kEditorRows; ++r)
         QCOMPARE(fx.editor->row(r).name, u"- Name"_s);
     QCOMPARE(fx.database.fencers().count(), fencersBefore);

@@ -46,6 +46,9 @@ QStringList readStripNames(QByteArrayView bytes);
 
 // The whole file, or nothing when it does not exist or cannot be read.
 std::optional<QByteArray> readWholeFile(const QString &path);
+// The whole file when it holds at most maxBytes; nothing, with tooLarge set,
+// when it holds more (only maxBytes + 1 bytes are read to find out).
+std::optional<QByteArray> readFileUpTo(const QString &path, qint64 maxBytes, bool *tooLarge = nullptr);
 
 // Writes into a temporary file beside the target and renames it over the
 // target, so a failed write leaves the old file whole.

@@ -10,6 +10,22 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Far above any list: 128 values of a few dozen characters each. A larger
+// file is not a list, and is not read into memory.
+constexpr qint64 kMaxListFileBytes = 1024 * 1024;
+// A pool of a tournament export is some kilobytes per fencer.
+constexpr qint64 kMaxPoolFileBytes = 8 * 1024 * 1024;
+
+QString tooLargeMessage(const QString &path, qint64 maxBytes)
+{
+    return u"\"%1\" is larger than %2 MB, more than any list holds; no row was filled from it."_s.arg(path).arg(
+        maxBytes / (1024 * 1024));
+}
+
+} // namespace
+
 SaveListResult saveList(const CompetitorEditor &editor, const ListFileChooser &chooseFile)
 {
     SaveListResult result;
@@ -57,7 +73,10 @@ SaveListResult saveList(const CompetitorEditor &editor, const ListFileChooser &c
 
 QString readKPX(CompetitorEditor &editor, const QString &path, const DefaultCountryChoice &defaultCountry)
 {
-    const std::optional<QByteArray> bytes = readWholeFile(path);
+    bool tooLarge = false;
+    const std::optional<QByteArray> bytes = readFileUpTo(path, kMaxListFileBytes, &tooLarge);
+    if (tooLarge)
+        return tooLargeMessage(path, kMaxListFileBytes);
     if (!bytes)
         return u"The list \"%1\" could not be opened."_s.arg(path);
     const std::optional<ListFileContents> contents = readListFile(*bytes);
@@ -79,7 +98,10 @@ QString importPoolFile(CompetitorEditor &editor, const QString &path,
 {
     if (!QFileInfo(path).isFile())
         return u"The pool file \"%1\" was not found."_s.arg(path);
-    const std::optional<QByteArray> bytes = readWholeFile(path);
+    bool tooLarge = false;
+    const std::optional<QByteArray> bytes = readFileUpTo(path, kMaxPoolFileBytes, &tooLarge);
+    if (tooLarge)
+        return tooLargeMessage(path, kMaxPoolFileBytes);
     if (!bytes)
         return u"The pool file \"%1\" could not be opened."_s.arg(path);
     QString error;
