@@ -8,6 +8,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -38,8 +39,11 @@ template <typename Fn> void forEachFile(const QString &folder, Fn fn)
 
 PictureLookup::PictureLookup(const DataFolders &folders, const PictureFinder *finder) : m_finder(finder)
 {
-    m_pictures.folder = folders.fencerImagesFolder();
-    m_logos.folder = folders.clubLogosFolder();
+    // A finder of this operation's own needs one reading of each folder,
+    // however recent the folder's last change: its clock puts every change
+    // far in the past, so the index never reads a folder twice.
+    if (!m_finder)
+        m_finder = &m_ownFinder.emplace(folders, [] { return std::numeric_limits<qint64>::max() / 2; });
     m_flags.folder = folders.flagFolder;
 }
 
@@ -53,20 +57,6 @@ void PictureLookup::scan(FolderIndex &index)
     std::sort(index.foldedNames.begin(), index.foldedNames.end());
 }
 
-bool PictureLookup::hasKey(FolderIndex &index, QStringView key)
-{
-    if (!index.scanned)
-        scan(index);
-    const QString folded = key.toString().toCaseFolded();
-    // The names that begin with the key sort together, from the key itself on.
-    for (auto it = std::lower_bound(index.foldedNames.cbegin(), index.foldedNames.cend(), folded);
-         it != index.foldedNames.cend() && it->startsWith(folded); ++it) {
-        if (it->size() == folded.size() || it->at(folded.size()) == u'.')
-            return true;
-    }
-    return false;
-}
-
 bool PictureLookup::hasName(FolderIndex &index, QStringView name)
 {
     if (!index.scanned)
@@ -77,16 +67,12 @@ bool PictureLookup::hasName(FolderIndex &index, QStringView name)
 
 bool PictureLookup::hasFencerPicture(QStringView key)
 {
-    if (m_finder)
-        return m_finder->fencerPicture(key).has_value();
-    return hasKey(m_pictures, key);
+    return m_finder->fencerPicture(key).has_value();
 }
 
 bool PictureLookup::hasClubLogo(QStringView clubAbrev)
 {
-    if (m_finder)
-        return m_finder->clubLogo(clubAbrev).has_value();
-    return hasKey(m_logos, clubAbrev);
+    return m_finder->clubLogo(clubAbrev).has_value();
 }
 
 bool PictureLookup::hasFlag(QStringView flagFile)

@@ -6,23 +6,27 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
 #include <vector>
 
-// The picture, logo and flag look-ups of one operation. Each folder is read
-// once, on its first look-up, so filling sixteen rows costs one scan of a
-// picture folder that may hold tens of thousands of files, not sixteen. Make
-// a new one for every operation: files added meanwhile are not seen.
+// The picture, logo and flag look-ups of one operation. Pictures and logos
+// are asked of a PictureFinder's folder indexes (the program's, kept for the
+// run, or one of this operation's own), so filling sixteen rows costs at most
+// one scan of a picture folder that may hold tens of thousands of files. The
+// flag folder is read once, on the first flag asked for.
 //
-// The rule is that of findPictureFile(): a file named by the key or by the
-// key, a dot and anything, letters compared without regard to case; a flag
-// is the file of exactly that name, in any letter case. Only whether such a
-// file exists is asked here.
+// The rule for pictures and logos is that of findPictureFile(); a flag is the
+// file of exactly that name, in any letter case. Only whether such a file
+// exists is asked here.
 class PictureLookup final
 {
+    // It may point at its own finder.
+    Q_DISABLE_COPY_MOVE(PictureLookup)
+
 public:
     // With a finder kept for the whole run (the program's), pictures and
     // logos are asked of its folder indexes, which read a folder again only
-    // when it changed; flags are always read here.
+    // when it changed; without one, of a finder of this operation's own.
     explicit PictureLookup(const DataFolders &folders, const PictureFinder *finder = nullptr);
 
     bool hasFencerPicture(QStringView key);
@@ -41,12 +45,9 @@ private:
     };
 
     static void scan(FolderIndex &index);
-    // A file named key or key + "." + anything.
-    static bool hasKey(FolderIndex &index, QStringView key);
     static bool hasName(FolderIndex &index, QStringView name);
 
+    std::optional<PictureFinder> m_ownFinder;
     const PictureFinder *m_finder = nullptr;
-    FolderIndex m_pictures;
-    FolderIndex m_logos;
     FolderIndex m_flags;
 };
