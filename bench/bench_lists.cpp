@@ -1,5 +1,8 @@
 // The competitor lists against a large data folder: 50,000 fencer pictures,
-// 5,000 club logos and a database of 100,000 fencers.
+// 5,000 club logos and a database of 100,000 fencers, with the program's
+// database panel shown (offscreen): the search-box steps an operation hands
+// back run there, searches in the attached list views included, as in the
+// user's window.
 //
 // Measured, with the figures they must stay under:
 //   BM_LoadList   Load List of a 16-row list file: clear, read, the row steps
@@ -17,7 +20,9 @@
 #include "core/lists/competitoreditor.h"
 #include "core/lists/listfile.h"
 #include "core/lists/listoperations.h"
+#include "benchdatabasewindow.h"
 #include "core/lists/picturelookup.h"
+#include "gui/lists/searchboxsteps.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 
@@ -98,6 +104,11 @@ struct BigFolder
         QFile file(listPath);
         file.open(QIODevice::WriteOnly);
         file.write(writeListFile(table, 2));
+        file.close();
+        // A picture folder in use was last changed long ago; one changed in
+        // the last seconds is read again at every look-up by the panel's
+        // index (see PictureFolderIndex), which the user meets only then.
+        QThread::msleep(PictureFolderIndex::kSettledMs + 500);
     }
 };
 
@@ -111,10 +122,13 @@ void BM_LoadList(benchmark::State &state)
 {
     BigFolder &big = bigFolder();
     CompetitorEditor editor(big.database, big.folders);
+    benchdb::DatabaseWindow window(big.database, big.folders);
+    window.show();
     const LoadListHooks hooks{[&big] { return big.listPath; }, {}};
     for (auto _ : state) {
         const LoadListResult result = loadList(editor, hooks, {});
-        benchmark::DoNotOptimize(result);
+        runSearchBoxSteps(window.panel(), result.steps);
+        window.settle();
     }
     if (!editor.row(15).nameBold || editor.row(15).name == u"- Name")
         state.SkipWithError("the list did not load with its marks");
@@ -135,10 +149,12 @@ void BM_AddToList(benchmark::State &state)
     if (state.range(0) != 2)
         editor.setPictureFinder(&finder);
     const SearchTexts search{lastName(77'777) + u", First"_s, u"Club 1777"_s, u"Country 177"_s};
+    benchdb::DatabaseWindow window(big.database, folders);
+    window.show();
     for (auto _ : state) {
         editor.selectRow(5);
-        const SearchBoxSteps steps = editor.addToList(search, {});
-        benchmark::DoNotOptimize(steps);
+        runSearchBoxSteps(window.panel(), editor.addToList(search, {}));
+        window.settle();
     }
     if (editor.competitor(5).lastName != lastName(77'777))
         state.SkipWithError("the fencer was not found");
@@ -158,4 +174,7 @@ BENCHMARK(BM_PictureFolderScan)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return benchdb::runBenchmarks(argc, argv);
+}

@@ -9,6 +9,7 @@
 #include "gui/database/searchbox.h"
 #include "gui/strips/stripgridview.h"
 #include "listpicker.h"
+#include "searchboxsteps.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -330,28 +331,7 @@ DefaultCountryChoice CompetitorPanel::defaultCountry() const
 
 void CompetitorPanel::runSteps(const SearchBoxSteps &steps)
 {
-    for (const SearchBoxStep &step : steps) {
-        switch (step.kind) {
-        case SearchBoxStep::Kind::SetName:
-            m_database.txtSearchName()->setText(step.text);
-            break;
-        case SearchBoxStep::Kind::SetClub:
-            m_database.txtSearchClub()->setText(step.text);
-            break;
-        case SearchBoxStep::Kind::SetCountry:
-            m_database.txtSearchCountry()->setText(step.text);
-            break;
-        case SearchBoxStep::Kind::ClearFencerPicture:
-            m_database.imgFencer()->clear();
-            break;
-        case SearchBoxStep::Kind::ClearClubLogo:
-            m_database.imgClub()->clear();
-            break;
-        case SearchBoxStep::Kind::ClearFlag:
-            m_database.imgFlag()->clear();
-            break;
-        }
-    }
+    runSearchBoxSteps(m_database, steps);
 }
 
 void CompetitorPanel::cmdAddClick()
