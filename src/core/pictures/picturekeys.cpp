@@ -61,3 +61,14 @@ QString savedPicturePath(const QString &folder, QStringView key)
 {
     return folder % key % kSavedPictureExtension;
 }
+
+bool isUsableFileKey(QStringView key)
+{
+    if (key == u"." || key == u"..")
+        return false;
+    for (QChar c : key) {
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}

@@ -22,6 +22,13 @@ inline QString logoKey(const QString &clubAbrev)
     return clubAbrev;
 }
 
+// Whether a key (a picture key, a club abbreviation, a list file's name)
+// can name a file on this machine, a share or a server without reaching
+// outside its folder: no "/", "\", control character, and not "." or "..".
+// Keys come from list files and strips, so every look-up and copy asks this
+// first. The empty key passes: it only ever matches a name of its own.
+bool isUsableFileKey(QStringView key);
+
 // The first file of the folder whose name is the key, or the key, a dot and
 // anything: a search for key + ".*". Names are matched without regard to
 // letter case, as the picture folders often come from systems that do not

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -44,6 +46,10 @@ bool isShareHost(QStringView host)
         return false;
     if (isIpv4(host))
         return true;
+    // A name whose last label is all digits would be read as a broken address.
+    const QStringView last = host.mid(host.lastIndexOf(u'.') + 1);
+    if (std::all_of(last.begin(), last.end(), [](QChar c) { return c.isDigit(); }))
+        return false;
     for (QStringView label : host.split(u'.')) {
         if (label.isEmpty() || label.size() > 63 || label.front() == u'-')
             return false;

@@ -1,0 +1,284 @@
+#include "striptransfer.h"
+
+#include "core/app/apptitle.h"
+#include "core/lists/listoperations.h"
+#include "core/lists/picturelookup.h"
+#include "core/lists/stripdestination.h"
+#include "core/lists/striplistfile.h"
+#include "core/pictures/picturekeys.h"
+#include "core/shares/sharelogins.h"
+#include "core/shares/sharepath.h"
+#include "core/shares/shareworker.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto kBusyText = u"A list is still being copied to or read from a strip. Try again when it has finished.";
+constexpr auto kNotCopiedTitle = u"Copy to strip";
+constexpr auto kListNotRecalledTitle = u"Strip list not read";
+
+QString faultText(const ShareResult &result)
+{
+    if (!result.detail.isEmpty())
+        return result.detail;
+    switch (result.fault) {
+    case ShareFault::None:
+        return {};
+    case ShareFault::NotFound:
+        return u"not found"_s;
+    case ShareFault::AccessDenied:
+        return u"access denied"_s;
+    case ShareFault::Unreachable:
+        return u"the strip PC did not answer"_s;
+    case ShareFault::TooLarge:
+        return u"the file is too large"_s;
+    case ShareFault::BadPath:
+        return u"not a path on the strip's share"_s;
+    case ShareFault::Failed:
+        break;
+    }
+    return u"failed"_s;
+}
+
+QString hostOf(const QString &sharePath)
+{
+    const std::optional<SharePath> path = parseSharePath(sharePath);
+    return path ? path->host : QString();
+}
+
+} // namespace
+
+StripListTransfer::StripListTransfer(CompetitorEditor &editor, ShareWorker &worker, ShareLogins *logins,
+                                     StripTransferUi ui, QObject *parent)
+    : QObject(parent), m_editor(editor), m_worker(worker), m_logins(logins), m_ui(std::move(ui))
+{
+}
+
+bool StripListTransfer::refuseWhileBusy()
+{
+    if (!m_busy)
+        return false;
+    m_ui.showMessage(QString::fromUtf16(kProgramTitle), QString::fromUtf16(kBusyText));
+    return true;
+}
+
+// A share that refuses guests gets the stored login, then (once) the user's;
+// a login that works and came from the user is stored.
+template <typename Result>
+void StripListTransfer::runWithLogin(const QString &host, std::function<Result(ShareAccess &)> job,
+                                     std::function<void(Result)> done, LoginAttempt attempt)
+{
+    std::function<Result(ShareAccess &)> withLogin = job;
+    if (attempt.login) {
+        withLogin = [host, login = *attempt.login, job](ShareAccess &access) {
+            access.setLogin(host, login);
+            return job(access);
+        };
+    }
+    m_worker.run<Result>(
+        std::move(withLogin), this, [this, host, job, done, attempt](Result result) mutable {
+            if (!refusedLogin(result) || !m_logins) {
+                if (attempt.login && attempt.fromUser && !refusedLogin(result) && m_logins)
+                    m_logins->keep(host, *attempt.login);
+                done(std::move(result));
+                return;
+            }
+            if (attempt.login && !attempt.fromUser)
+                m_logins->forget(host);
+            if (attempt.asked) {
+                done(std::move(result));
+                return;
+            }
+            m_logins->nextLogin(host, attempt.storedTried, attempt.asked,
+                                [this, host, job, done, attempt,
+                                 result](std::optional<ShareLogin> login, bool fromUser) mutable {
+                                    if (!login) {
+                                        done(std::move(result));
+                                        return;
+                                    }
+                                    attempt.storedTried = attempt.storedTried || !fromUser;
+                                    attempt.asked = attempt.asked || fromUser;
+                                    attempt.login = login;
+                                    attempt.fromUser = fromUser;
+                                    runWithLogin<Result>(host, job, done, attempt);
+                                });
+        });
+}
+
+void StripListTransfer::dropList(const QString &caption, const StripInfo &info, const QString &listFolder,
+                                 const QString &fileName)
+{
+    if (!info.isRegistered() || fileName.isEmpty() || refuseWhileBusy())
+        return;
+    if (caption == u"S") {
+        m_ui.showMessage(QString::fromUtf16(kDuplicateStripTitle), QString::fromUtf16(kDuplicateStripText));
+        return;
+    }
+    const QString question = u"Copy "_s + fileName + u" to Strip "_s + caption + u" ("_s +
+                             info.dataFolderPath + u") ?"_s;
+    if (!m_ui.confirm(QString::fromUtf16(kCopyToStripTitle), question))
+        return;
+    const std::optional<StripDestinations> destinations = stripDestinations(info);
+    if (!destinations || !isUsableFileKey(fileName)) {
+        m_ui.showMessage(QString::fromUtf16(kDestinationErrorTitle), QString::fromUtf16(kDestinationErrorText));
+        return;
+    }
+
+    m_busy = true;
+    QStringList candidates{destinations->first};
+    if (destinations->second)
+        candidates.append(*destinations->second);
+    const QString localList = QDir(listFolder).filePath(fileName);
+    const QString host = hostOf(destinations->first);
+    runWithLogin<DestinationFound>(
+        host,
+        [candidates, localList, fileName](ShareAccess &access) {
+            DestinationFound found;
+            for (const QString &candidate : candidates) {
+                const ShareListing listing = access.listFolder(candidate);
+                if (listing.result.fault == ShareFault::AccessDenied)
+                    found.accessDenied = true;
+                if (!listing.result.ok())
+                    continue;
+                found.accessDenied = false;
+                found.destination = candidate;
+                found.listCopy = access.copyFileTo(localList, candidate + fileName);
+                break;
+            }
+            return found;
+        },
+        [this, caption, host, listFolder, fileName](DestinationFound found) {
+            destinationFound(caption, host, listFolder, fileName, found);
+        });
+}
+
+void StripListTransfer::destinationFound(const QString &caption, const QString &host, const QString &listFolder,
+                                         const QString &fileName, const DestinationFound &found)
+{
+    if (!found.destination) {
+        m_ui.showMessage(QString::fromUtf16(kDestinationErrorTitle), QString::fromUtf16(kDestinationErrorText));
+        end();
+        return;
+    }
+    m_ui.showCopying(true);
+    QStringList failures;
+    if (!found.listCopy.ok())
+        failures.append(fileName + u": "_s + faultText(found.listCopy));
+
+    // The list is loaded over what the editor holds, as a list file's own
+    // tail sets the type; a list named otherwise than ".kpx" is only copied.
+    const QString localList = QDir(listFolder).filePath(fileName);
+    if (localList.endsWith(u".kpx")) {
+        const QString problem = readKPX(m_editor, localList, m_ui.defaultCountry());
+        if (!problem.isEmpty())
+            failures.append(problem);
+    }
+
+    std::vector<Copy> copies = pictureCopies(*found.destination, failures);
+    runWithLogin<CopiesDone>(
+        host,
+        [copies = std::move(copies)](ShareAccess &access) {
+            CopiesDone done;
+            for (const Copy &copy : copies) {
+                const ShareResult result = access.copyFileTo(copy.source, copy.destination);
+                if (result.fault == ShareFault::AccessDenied)
+                    done.accessDenied = true;
+                if (!result.ok())
+                    done.failures.append(QFileInfo(copy.source).fileName() + u": "_s + faultText(result));
+            }
+            return done;
+        },
+        [this, caption, failures](CopiesDone done) {
+            m_ui.showCopying(false);
+            const QStringList all = failures + done.failures;
+            if (!all.isEmpty())
+                m_ui.showMessage(QString::fromUtf16(kNotCopiedTitle),
+                                 u"Not everything reached Strip "_s + caption + u":\n\n"_s + all.join(u'\n'));
+            end();
+        });
+}
+
+std::vector<StripListTransfer::Copy> StripListTransfer::pictureCopies(const QString &destination,
+                                                                      QStringList &failures) const
+{
+    const QString graphics = destination + QString::fromUtf16(kStripGraphicsFolder);
+    const DataFolders &folders = m_editor.folders();
+    const PictureFinder *finder = m_editor.pictureFinder();
+    std::vector<Copy> copies;
+    auto add = [&](const std::optional<QString> &found) {
+        if (found)
+            copies.push_back({*found, graphics + QFileInfo(*found).fileName()});
+    };
+    for (int r = 0; r < kEditorRows; ++r) {
+        const Competitor &record = m_editor.competitors()[r];
+        const QString key = pictureKey(record.lastName, record.firstName, record.middleName);
+        if (isUsableFileKey(key))
+            add(finder ? finder->fencerPicture(key) : findFencerPicture(folders, key));
+        else
+            failures.append(u"row %1: the name \"%2\" cannot name a picture file"_s.arg(r + 1).arg(key));
+        if (isUsableFileKey(record.clubAbrev))
+            add(finder ? finder->clubLogo(record.clubAbrev) : findClubLogo(folders, record.clubAbrev));
+        else
+            failures.append(u"row %1: the club \"%2\" cannot name a logo file"_s.arg(r + 1).arg(record.clubAbrev));
+    }
+    return copies;
+}
+
+void StripListTransfer::recallList(const QString &caption, const StripInfo &info, const QString &listPath)
+{
+    if (refuseWhileBusy())
+        return;
+    if (!isStripListPathAllowed(listPath, info)) {
+        const QString why = listPath.isEmpty()
+                                ? u"Strip %1 has not reported a list file."_s.arg(caption)
+                                : u"Strip %1 reported a list file that is not on its own share:\n%2"_s.arg(
+                                      caption, listPath);
+        m_ui.showMessage(QString::fromUtf16(kListNotRecalledTitle), why + u"\n\nThe editor was not changed."_s);
+        return;
+    }
+    m_busy = true;
+    m_ui.showWait(true);
+    runWithLogin<ShareRead>(
+        hostOf(listPath),
+        [listPath](ShareAccess &access) { return access.readFile(listPath, kStripListFileMaxBytes); },
+        [this, caption](ShareRead read) { listRead(caption, read); });
+}
+
+void StripListTransfer::listRead(const QString &caption, const ShareRead &read)
+{
+    QString problem;
+    if (!read.result.ok()) {
+        problem = faultText(read.result);
+    } else {
+        const StripListFileRead file = readStripListFile(read.bytes);
+        if (!file.file) {
+            problem = file.failure;
+        } else {
+            if (file.file->competitors) {
+                for (int slot = 0; slot < kCompetitorSlots; ++slot)
+                    m_editor.competitor(slot) = (*file.file->competitors)[slot];
+            }
+            // Without records the rows are filled again from the records held.
+            const DefaultCountryChoice defaultCountry = m_ui.defaultCountry();
+            PictureLookup pictures(m_editor.folders(), m_editor.pictureFinder());
+            for (int r = 0; r < kEditorRows; ++r)
+                m_editor.applyListRow(r, defaultCountry, pictures);
+        }
+    }
+    m_ui.showWait(false);
+    if (!problem.isEmpty())
+        m_ui.showMessage(QString::fromUtf16(kListNotRecalledTitle),
+                         u"The list of Strip %1 could not be read: %2\n\nThe editor was not changed."_s.arg(
+                             caption, problem));
+    end();
+}
+
+void StripListTransfer::end()
+{
+    m_busy = false;
+    Q_EMIT finished();
+}

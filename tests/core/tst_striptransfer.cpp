@@ -1,0 +1,379 @@
+#include "core/lists/listfile.h"
+#include "core/lists/striplistfile.h"
+#include "core/lists/striptransfer.h"
+#include "core/shares/shareworker.h"
+#include "listsfixture.h"
+#include "support/fakeshareaccess.h"
+#include "support/striplistwriter.h"
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestStripTransfer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void dropCopiesListPicturesAndLogos();
+    void destinationChoice_data();
+    void destinationChoice();
+    void dropRefusedBeforeAnyCopy_data();
+    void dropRefusedBeforeAnyCopy();
+    void capitalExtensionCopiedNotLoaded();
+    void failedCopiesNamed();
+    void secondTransferRefusedWhileOneRuns();
+    void recallFillsRows();
+    void recallWithoutCompetitorsRefillsHeldRecords();
+    void failedRecallChangesNothing_data();
+    void failedRecallChangesNothing();
+
+private:
+    struct Shown
+    {
+        QString title;
+        QString text;
+    };
+
+    bool runToEnd();
+    Competitor competitor(const QString &last, const QString &first, const QString &club) const;
+    void writeList(const QString &name, int type);
+
+    std::unique_ptr<ListsFixture> m_fx;
+    std::shared_ptr<FakeShares> m_shares;
+    std::unique_ptr<ShareWorker> m_worker;
+    std::unique_ptr<StripListTransfer> m_transfer;
+    QList<Shown> m_messages;
+    QList<Shown> m_questions;
+    QList<bool> m_copyingShown;
+    QList<bool> m_waitShown;
+    bool m_answer = true;
+};
+
+namespace {
+
+const QString kStripHost = u"\\\\STRIP7"_s;
+const QString kD1 = u"\\\\STRIP7\\PelkoData\\"_s;
+const QString kD2 = u"\\\\STRIP7\\Data\\Pelko\\"_s;
+const QString kListPath = u"\\\\STRIP7\\PelkoData\\Strip.lst"_s;
+
+StripInfo stripInfo(const QString &dataPath = u"\\Data\\Pelko\\"_s)
+{
+    return {u"10.0.0.7"_s, dataPath, kStripHost};
+}
+
+} // namespace
+
+void TestStripTransfer::init()
+{
+    m_fx = std::make_unique<ListsFixture>();
+    m_shares = std::make_shared<FakeShares>();
+    m_worker = std::make_unique<ShareWorker>(std::make_unique<FakeShareAccess>(m_shares));
+    m_messages.clear();
+    m_questions.clear();
+    m_copyingShown.clear();
+    m_waitShown.clear();
+    m_answer = true;
+    StripTransferUi ui;
+    ui.showMessage = [this](const QString &title, const QString &text) { m_messages.append({title, text}); };
+    ui.confirm = [this](const QString &title, const QString &text) {
+        m_questions.append({title, text});
+        return m_answer;
+    };
+    ui.showCopying = [this](bool on) { m_copyingShown.append(on); };
+    ui.showWait = [this](bool on) { m_waitShown.append(on); };
+    ui.defaultCountry = [] { return DefaultCountryChoice{}; };
+    m_transfer = std::make_unique<StripListTransfer>(*m_fx->editor, *m_worker, nullptr, ui);
+}
+
+void TestStripTransfer::cleanup()
+{
+    m_transfer.reset();
+    m_worker.reset();
+}
+
+bool TestStripTransfer::runToEnd()
+{
+    QSignalSpy finished(m_transfer.get(), &StripListTransfer::finished);
+    return finished.wait(5000) && !m_transfer->isBusy();
+}
+
+Competitor TestStripTransfer::competitor(const QString &last, const QString &first, const QString &club) const
+{
+    Competitor c;
+    c.lastName = last;
+    c.firstName = first;
+    c.clubName = club;
+    c.clubAbrev = club;
+    c.countryCode = u"FRA"_s;
+    c.isEmpty = 0;
+    return c;
+}
+
+void TestStripTransfer::writeList(const QString &name, int type)
+{
+    CompetitorTable table;
+    table[0] = competitor(u"Smith"_s, u"John"_s, u"CA"_s);
+    table[0].middleName = u"A"_s;
+    table[1] = competitor(u"Doe"_s, u"Jane"_s, u"TB"_s);
+    table[2] = competitor(u"Roe"_s, u"Rita"_s, u"CA"_s);
+    QFile file(m_fx->folders.listsFolder() + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(writeListFile(table, type));
+}
+
+void TestStripTransfer::dropCopiesListPicturesAndLogos()
+{
+    writeList(u"semi.kpx"_s, 4);
+    ListsFixture::touch(m_fx->folders.fencerImagesFolder() + u"SmithJohnA.jpg"_s);
+    ListsFixture::touch(m_fx->folders.fencerImagesFolder() + u"DoeJane.bmp"_s);
+    ListsFixture::touch(m_fx->folders.clubLogosFolder() + u"CA.png"_s);
+    ListsFixture::touch(m_fx->folders.clubLogosFolder() + u"TB.gif"_s);
+    m_shares->addFolder(kD1);
+    m_shares->addFolder(kD1 + u"Graphics\\Pix\\"_s);
+
+    m_transfer->dropList(u"7"_s, stripInfo(), m_fx->folders.listsFolder(), u"semi.kpx"_s);
+    QVERIFY(runToEnd());
+
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions[0].title, u"Copy to strip?"_s);
+    QCOMPARE(m_questions[0].text, u"Copy semi.kpx to Strip 7 (\\Data\\Pelko\\) ?"_s);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
+    QCOMPARE(m_copyingShown, (QList<bool>{true, false}));
+    QVERIFY(m_shares->file(kD1 + u"semi.kpx"_s));
+    for (const QString &name : {u"SmithJohnA.jpg"_s, u"DoeJane.bmp"_s, u"CA.png"_s, u"TB.gif"_s})
+        QVERIFY2(m_shares->file(kD1 + u"Graphics\\Pix\\"_s + name), qPrintable(name));
+    // Each logo once per row that has it: CA for rows 1 and 3.
+    QCOMPARE(m_shares->calls().count(u"copy "_s + kD1 + u"Graphics\\Pix\\CA.png"_s), 2);
+    QCOMPARE(m_fx->editor->row(1).name, u"Doe, Jane "_s);
+    QCOMPARE(m_fx->editor->tournamentType(), 4);
+}
+
+void TestStripTransfer::destinationChoice_data()
+{
+    QTest::addColumn<bool>("firstExists");
+    QTest::addColumn<bool>("secondExists");
+    QTest::addColumn<QString>("dataPath");
+    QTest::addColumn<QString>("used"); // "" when the drop is refused
+
+    QTest::newRow("both: the share folder") << true << true << u"\\Data\\Pelko\\"_s << kD1;
+    QTest::newRow("second only") << false << true << u"\\Data\\Pelko\\"_s << kD2;
+    QTest::newRow("second without its backslash") << false << true << u"\\Data\\Pelko"_s << QString();
+    QTest::newRow("neither") << false << false << u"\\Data\\Pelko\\"_s << QString();
+}
+
+void TestStripTransfer::destinationChoice()
+{
+    QFETCH(bool, firstExists);
+    QFETCH(bool, secondExists);
+    QFETCH(QString, dataPath);
+    QFETCH(QString, used);
+
+    writeList(u"semi.kpx"_s, 4);
+    if (firstExists)
+        m_shares->addFolder(kD1);
+    if (secondExists)
+        m_shares->addFolder(kD2);
+    const EditorRow before = m_fx->editor->row(0);
+
+    m_transfer->dropList(u"7"_s, stripInfo(dataPath), m_fx->folders.listsFolder(), u"semi.kpx"_s);
+    QVERIFY(runToEnd());
+
+    if (used.isEmpty()) {
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].title, u"Destination Path Error"_s);
+        QCOMPARE(m_fx->editor->row(0), before);
+        QVERIFY(m_copyingShown.isEmpty());
+        QVERIFY(m_shares->fileNames().isEmpty());
+        return;
+    }
+    QVERIFY(m_shares->file(used + u"semi.kpx"_s));
+    QCOMPARE(m_shares->fileNames().size(), 1);
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(m_fx->editor->row(0).name, u"Smith, John A"_s);
+}
+
+void TestStripTransfer::dropRefusedBeforeAnyCopy_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("messageTitle"); // "" for no message
+
+    QTest::newRow("duplicate strip number") << u"S"_s << kStripHost << u"10.0.0.7"_s << true
+                                            << u"Strip Number duplication."_s;
+    QTest::newRow("cancelled") << u"7"_s << kStripHost << u"10.0.0.7"_s << false << QString();
+    QTest::newRow("unregistered slot") << u"7"_s << kStripHost << QString() << true << QString();
+    QTest::newRow("local prefix") << u"7"_s << u"C:"_s << u"10.0.0.7"_s << true << u"Destination Path Error"_s;
+    QTest::newRow("empty prefix") << u"7"_s << QString() << u"10.0.0.7"_s << true << u"Destination Path Error"_s;
+}
+
+void TestStripTransfer::dropRefusedBeforeAnyCopy()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, prefix);
+    QFETCH(QString, address);
+    QFETCH(QString, messageTitle);
+    m_answer = QTest::currentDataTag() != "cancelled"_ba;
+
+    writeList(u"semi.kpx"_s, 4);
+    m_shares->addFolder(kD1);
+    const EditorRow before = m_fx->editor->row(0);
+
+    m_transfer->dropList(caption, StripInfo{address, u"\\Data\\"_s, prefix}, m_fx->folders.listsFolder(),
+                         u"semi.kpx"_s);
+    QTest::qWait(50);
+
+    QVERIFY(!m_transfer->isBusy());
+    QCOMPARE(m_messages.size(), messageTitle.isEmpty() ? 0 : 1);
+    if (!messageTitle.isEmpty())
+        QCOMPARE(m_messages[0].title, messageTitle);
+    QVERIFY(m_shares->calls().isEmpty());
+    QCOMPARE(m_fx->editor->row(0), before);
+}
+
+void TestStripTransfer::capitalExtensionCopiedNotLoaded()
+{
+    writeList(u"SEMI.KPX"_s, 4);
+    m_shares->addFolder(kD1);
+    m_shares->addFolder(kD1 + u"Graphics\\Pix\\"_s);
+    const EditorRow before = m_fx->editor->row(0);
+
+    m_transfer->dropList(u"7"_s, stripInfo(), m_fx->folders.listsFolder(), u"SEMI.KPX"_s);
+    QVERIFY(runToEnd());
+
+    QVERIFY(m_shares->file(kD1 + u"SEMI.KPX"_s));
+    QCOMPARE(m_fx->editor->row(0), before);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestStripTransfer::failedCopiesNamed()
+{
+    writeList(u"semi.kpx"_s, 4);
+    ListsFixture::touch(m_fx->folders.fencerImagesFolder() + u"DoeJane.bmp"_s);
+    ListsFixture::touch(m_fx->folders.clubLogosFolder() + u"CA.png"_s);
+    m_shares->addFolder(kD1);
+    m_shares->addFolder(kD1 + u"Graphics\\Pix\\"_s);
+    m_shares->failCopiesNamed(u"CA.png"_s);
+
+    m_transfer->dropList(u"7"_s, stripInfo(), m_fx->folders.listsFolder(), u"semi.kpx"_s);
+    QVERIFY(runToEnd());
+
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages[0].text.contains(u"Strip 7"_s));
+    QVERIFY(m_messages[0].text.contains(u"CA.png: disk full"_s));
+    QVERIFY(!m_messages[0].text.contains(u"DoeJane.bmp"_s));
+    QVERIFY(m_shares->file(kD1 + u"Graphics\\Pix\\DoeJane.bmp"_s));
+    QCOMPARE(m_copyingShown, (QList<bool>{true, false}));
+}
+
+void TestStripTransfer::secondTransferRefusedWhileOneRuns()
+{
+    writeList(u"semi.kpx"_s, 4);
+    m_shares->addFolder(kD1);
+    QSemaphore held;
+    m_shares->setBeforeCall([&held] { held.acquire(); });
+
+    m_transfer->dropList(u"7"_s, stripInfo(), m_fx->folders.listsFolder(), u"semi.kpx"_s);
+    QVERIFY(m_transfer->isBusy());
+    m_transfer->recallList(u"7"_s, stripInfo(), kListPath);
+    m_transfer->dropList(u"7"_s, stripInfo(), m_fx->folders.listsFolder(), u"semi.kpx"_s);
+    QCOMPARE(m_messages.size(), 2);
+    QCOMPARE(m_questions.size(), 1);
+
+    m_shares->setBeforeCall({});
+    held.release(100);
+    QVERIFY(runToEnd());
+    QVERIFY(m_shares->file(kD1 + u"semi.kpx"_s));
+}
+
+void TestStripTransfer::recallFillsRows()
+{
+    CompetitorTable table;
+    table[0] = competitor(u"Doe"_s, u"Jane"_s, u"TB"_s);
+    table[3] = competitor(u"New"_s, u"Person"_s, u"Club Z"_s);
+    table[16] = competitor(u"Spare"_s, u"Seventeenth"_s, u"CA"_s);
+    StripListWriter writer;
+    writer.header(1);
+    writer.table();
+    for (const Competitor &c : table)
+        writer.record(c);
+    m_shares->putFile(kListPath, writer.bytes);
+    m_fx->editor->setTournamentType(5);
+
+    m_transfer->recallList(u"7"_s, stripInfo(), kListPath);
+    QVERIFY(runToEnd());
+
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(m_waitShown, (QList<bool>{true, false}));
+    QCOMPARE(m_fx->editor->row(0).name, u"Doe, Jane "_s);
+    QCOMPARE(m_fx->editor->row(3).name, u"New, Person "_s);
+    QCOMPARE(m_fx->fencerCount(u"New, Person"_s), 1);
+    QCOMPARE(m_fx->editor->competitors()[16].lastName, u"Spare"_s);
+    for (int r = 0; r < kEditorRows; ++r)
+        QVERIFY(!m_fx->editor->row(r).name.contains(u"Spare"_s));
+    QCOMPARE(m_fx->editor->tournamentType(), 5);
+}
+
+void TestStripTransfer::recallWithoutCompetitorsRefillsHeldRecords()
+{
+    m_fx->editor->competitor(2) = competitor(u"Doe"_s, u"Jane"_s, u"TB"_s);
+    StripListWriter writer;
+    writer.header(0);
+    writer.table();
+    m_shares->putFile(kListPath, writer.bytes);
+
+    m_transfer->recallList(u"7"_s, stripInfo(), kListPath);
+    QVERIFY(runToEnd());
+
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(m_fx->editor->row(2).name, u"Doe, Jane "_s);
+}
+
+void TestStripTransfer::failedRecallChangesNothing_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("bytes"); // what the share holds at kListPath
+    QTest::addColumn<bool>("reachesShare");
+
+    StripListWriter cut;
+    cut.header(1);
+    cut.table();
+    cut.record(competitor(u"Doe"_s, u"Jane"_s, u"TB"_s));
+    QTest::newRow("ends in the records") << kListPath << cut.bytes << true;
+    QTest::newRow("missing") << u"\\\\STRIP7\\PelkoData\\Other.lst"_s << cut.bytes << true;
+    QTest::newRow("another host") << u"\\\\STRIP8\\PelkoData\\Strip.lst"_s << cut.bytes << false;
+    QTest::newRow("local path") << u"/etc/passwd"_s << cut.bytes << false;
+    QTest::newRow("nothing reported") << QString() << cut.bytes << false;
+}
+
+void TestStripTransfer::failedRecallChangesNothing()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, reachesShare);
+
+    m_shares->putFile(kListPath, bytes);
+    m_fx->editor->competitor(0) = competitor(u"Smith"_s, u"John"_s, u"CA"_s);
+    const CompetitorTable before = m_fx->editor->competitors();
+    const EditorRow rowBefore = m_fx->editor->row(0);
+
+    m_transfer->recallList(u"7"_s, stripInfo(), path);
+    if (reachesShare)
+        QVERIFY(runToEnd());
+
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages[0].text.contains(u"The editor was not changed."_s));
+    QCOMPARE(m_fx->editor->competitors(), before);
+    QCOMPARE(m_fx->editor->row(0), rowBefore);
+    QCOMPARE(!m_shares->calls().isEmpty(), reachesShare);
+    QVERIFY(!m_transfer->isBusy());
+}
+
+QTEST_GUILESS_MAIN(TestStripTransfer)
+#include "tst_striptransfer.moc"
