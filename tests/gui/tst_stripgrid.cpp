@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -377,10 +378,19 @@ void TestStripGrid::labelClickReachesTheMonitor()
     StripCellView view = m_monitor->cell(1);
     view.enabled = true;
     m_monitor->setCellView(1, view);
-    QTest::mouseClick(m_grid->stripLabel(1), Qt::RightButton);
-    QCOMPARE(m_monitor->suppressStripClick(), 1);
     QTest::mouseClick(m_grid->stripLabel(1), Qt::LeftButton);
     QCOMPARE(m_monitor->suppressStripClick(), 0);
+
+    // A right click asks for the strip's list; its own release takes back
+    // the suppression its press set, so it never toggles the repeater and
+    // the next left click goes through.
+    QSignalSpy requested(m_grid, &StripGridView::stripListRequested);
+    QTest::mousePress(m_grid->stripLabel(1), Qt::RightButton);
+    QCOMPARE(m_monitor->suppressStripClick(), 1);
+    QTest::mouseRelease(m_grid->stripLabel(1), Qt::RightButton);
+    QCOMPARE(m_monitor->suppressStripClick(), 0);
+    QCOMPARE(requested.size(), 1);
+    QCOMPARE(requested[0][0].toInt(), 1);
 }
 
 QTEST_MAIN(TestStripGrid)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/app/screensaver.h"
+#include "core/shares/secretstore.h"
+#include "core/shares/shareaccess.h"
 #include "core/sound/controllersource.h"
 #include "core/sound/mixer.h"
 #include "core/sound/sounddevice.h"
@@ -22,4 +24,8 @@ struct PlatformServices
     std::function<std::unique_ptr<StripSockets>()> stripSockets;
     // None: the screen saver is left alone.
     std::function<std::unique_ptr<ScreenSaver>()> screenSaver;
+    // None: lists are not copied to or read from the strips' shares.
+    std::function<std::unique_ptr<ShareAccess>()> shareAccess;
+    // None: logins are kept for the run only.
+    std::function<std::unique_ptr<SecretStore>()> secretStore;
 };

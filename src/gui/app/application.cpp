@@ -6,6 +6,8 @@
 #include "core/database/database.h"
 #include "core/database/databasefiles.h"
 #include "core/lists/competitoreditor.h"
+#include "core/shares/memorysecretstore.h"
+#include "core/shares/shareworker.h"
 #include "core/sound/mixercontrols.h"
 #include "core/sound/soundengine.h"
 #include "core/strips/doublestripreceiver.h"
@@ -119,11 +121,21 @@ bool Application::initializeApplication()
     // The first use of the main window loads the frame and the main window,
     // before the first status socket is bound.
     MainWindow *mainWindow = loadMainWindow();
+    setUpShares(*mainWindow);
     m_stripMonitor->bindStartupSlots();
     mainWindow->stripGrid()->showSelectedPage();
     m_stripMonitor->fillStripSelectLists();
     mainWindow->competitorEditor()->setTournamentType(kTournamentTypeUnspecified);
     return true;
+}
+
+void Application::setUpShares(MainWindow &mainWindow)
+{
+    if (!m_services.shareAccess)
+        return;
+    m_secrets = m_services.secretStore ? m_services.secretStore() : std::make_unique<MemorySecretStore>();
+    m_shareWorker = new ShareWorker(m_services.shareAccess(), this);
+    mainWindow.setUpStripTransfers(*m_shareWorker, *m_secrets);
 }
 
 void Application::openSystemMixer()

@@ -12,6 +12,7 @@
 class Database;
 class FrameWindow;
 class MainWindow;
+class ShareWorker;
 class MessageBoxWindow;
 class MixerControls;
 class SoundBank;
@@ -72,6 +73,7 @@ public:
 private:
     bool initializeApplication();
     void openSystemMixer();
+    void setUpShares(MainWindow &mainWindow);
     bool openSoundOutput();
     void loadSoundConfigWindow();
     void loadPictureResources();
@@ -95,6 +97,8 @@ private:
     std::unique_ptr<Mixer> m_mixer;
     std::unique_ptr<MixerControls> m_mixerControls;
     std::unique_ptr<SoundEngine> m_sound;
+    std::unique_ptr<SecretStore> m_secrets;
+    ShareWorker *m_shareWorker = nullptr;
     QPointer<FrameWindow> m_frame;
     QPointer<MainWindow> m_mainWindow;
     QPointer<MessageBoxWindow> m_messageBox;

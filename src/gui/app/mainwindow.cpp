@@ -9,6 +9,7 @@
 #include "gui/database/importwizard.h"
 #include "gui/database/loadscreenprogress.h"
 #include "gui/lists/competitorpanel.h"
+#include "gui/lists/striptransferview.h"
 #include "gui/strips/stripgridview.h"
 #include "screen.h"
 
@@ -44,7 +45,8 @@ Qt::CheckState checkStateOf(int fileValue)
 
 MainWindow::MainWindow(AppContext &context, StripMonitor &monitor, DoubleStripReceiver *doubleStrip,
                        Database &database, MessageBoxSource messageBox, QWidget *parent)
-    : QWidget(parent), m_context(context), m_messageBox(std::move(messageBox)), m_pictures(context.folders)
+    : QWidget(parent), m_context(context), m_messageBox(std::move(messageBox)), m_pictures(context.folders),
+      m_monitor(monitor)
 {
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -73,6 +75,13 @@ void MainWindow::formLoad()
     m_stripGrid->showSelectedPage();
     // The editor starts empty, the search boxes at their placeholders.
     m_competitorPanel->cmdRemoveAllClick();
+}
+
+void MainWindow::setUpStripTransfers(ShareWorker &worker, SecretStore &secrets)
+{
+    if (!m_stripTransfers)
+        m_stripTransfers =
+            new StripTransferView(m_monitor, *m_stripGrid, *m_competitorPanel, worker, secrets, this);
 }
 
 QLineEdit *MainWindow::txtDefaultCountry() const

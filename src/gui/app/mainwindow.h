@@ -12,6 +12,9 @@ class CompetitorPanel;
 class Database;
 class DatabasePanel;
 class MessageBoxWindow;
+class SecretStore;
+class ShareWorker;
+class StripTransferView;
 class QCheckBox;
 class DoubleStripReceiver;
 class StripGridView;
@@ -48,6 +51,11 @@ public:
     // previews and the editor's bold marks.
     const PictureFinder &pictureFinder() const { return m_pictures; }
 
+    // Drops of lists on strip captions and right presses on them reach the
+    // strips' shares through the worker.
+    void setUpStripTransfers(ShareWorker &worker, SecretStore &secrets);
+    StripTransferView *stripTransfers() const { return m_stripTransfers; }
+
     // "defaults.kub" as the window's controls hold it now.
     QByteArray defaultCountryFileBytes() const;
 
@@ -68,4 +76,6 @@ private:
     DatabasePanel *m_databasePanel = nullptr;
     CompetitorEditor *m_competitorEditor = nullptr;
     CompetitorPanel *m_competitorPanel = nullptr;
+    StripTransferView *m_stripTransfers = nullptr;
+    StripMonitor &m_monitor;
 };

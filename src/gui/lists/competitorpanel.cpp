@@ -3,6 +3,7 @@
 #include "core/app/defaultcountry.h"
 #include "core/database/placeholders.h"
 #include "core/lists/listfile.h"
+#include "core/lists/striptransfer.h"
 #include "gui/app/screen.h"
 #include "gui/database/databasepanel.h"
 #include "gui/database/previewbox.h"
@@ -239,16 +240,24 @@ void CompetitorPanel::buildListControls(const ScreenMetrics &metrics)
     auto *hint = new QLabel(QString::fromUtf16(kListPickerHint), m_fraEditor);
     placeInTwips(hint, metrics, kSideLeft, 3210, kSideWidth, 285);
 
-    m_fraWait = new QFrame(m_fraEditor);
-    m_fraWait->setFrameShape(QFrame::Panel);
-    m_fraWait->setFrameShadow(QFrame::Raised);
-    m_fraWait->setAutoFillBackground(true);
-    placeInTwips(m_fraWait, metrics, 1620, 1290, 3480, 810);
-    auto *waitLabel = new QLabel(QString::fromUtf16(kLoadingDataFilesText), m_fraWait);
-    waitLabel->setFont(editorFont(true));
-    waitLabel->setAlignment(Qt::AlignCenter);
-    placeInTwips(waitLabel, metrics, 0, 0, 3480, 810);
-    m_fraWait->hide();
+    m_fraWait = noticeFrame(QString::fromUtf16(kLoadingDataFilesText), metrics);
+    m_fraCopying = noticeFrame(QString::fromUtf16(kCopyingDataFilesText), metrics);
+}
+
+// A raised panel over the rows that says what the program is busy with.
+QFrame *CompetitorPanel::noticeFrame(const QString &text, const ScreenMetrics &metrics)
+{
+    auto *frame = new QFrame(m_fraEditor);
+    frame->setFrameShape(QFrame::Panel);
+    frame->setFrameShadow(QFrame::Raised);
+    frame->setAutoFillBackground(true);
+    placeInTwips(frame, metrics, 1620, 1290, 3480, 810);
+    auto *label = new QLabel(text, frame);
+    label->setFont(editorFont(true));
+    label->setAlignment(Qt::AlignCenter);
+    placeInTwips(label, metrics, 0, 0, 3480, 810);
+    frame->hide();
+    return frame;
 }
 
 int CompetitorPanel::visiblePage() const
@@ -374,11 +383,21 @@ void CompetitorPanel::cmdSaveListClick()
 
 void CompetitorPanel::showWait(bool on)
 {
-    m_fraWait->setVisible(on);
+    showNotice(m_fraWait, on);
+}
+
+void CompetitorPanel::showCopying(bool on)
+{
+    showNotice(m_fraCopying, on);
+}
+
+void CompetitorPanel::showNotice(QFrame *frame, bool on)
+{
+    frame->setVisible(on);
     if (on)
-        m_fraWait->raise();
-    // Drawn now: the read itself keeps the window busy. Clicks wait until
-    // the list is in.
+        frame->raise();
+    // Drawn now: a list read keeps the window busy. Clicks wait until the
+    // list is in.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

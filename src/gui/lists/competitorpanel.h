@@ -63,6 +63,7 @@ public:
     QPushButton *cmdLoadList() const { return m_cmdLoadList; }
     ListPicker *kpxFileList() const { return m_kpxFileList; }
     QFrame *fraWait() const { return m_fraWait; }
+    QFrame *fraCopying() const { return m_fraCopying; }
 
     // The page shown: 1 for rows 1 to 8, 2 for rows 9 to 16.
     int visiblePage() const;
@@ -78,6 +79,10 @@ public:
     void kpxFileListDblClick();
     // The main window was activated.
     void formActivate();
+    // "Loading Data Files..." and "Copying Data Files...", drawn at once.
+    void showWait(bool on);
+    void showCopying(bool on);
+    DefaultCountryChoice defaultCountry() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -102,8 +107,8 @@ private:
     void rowEdited(int r);
     void runSteps(const SearchBoxSteps &steps);
     void showLoadResult(const LoadListResult &result);
-    void showWait(bool on);
-    DefaultCountryChoice defaultCountry() const;
+    QFrame *noticeFrame(const QString &text, const ScreenMetrics &metrics);
+    void showNotice(QFrame *frame, bool on);
     int rowOfBox(QObject *box) const;
 
     CompetitorEditor &m_editor;
@@ -126,4 +131,5 @@ private:
     QPushButton *m_cmdLoadList = nullptr;
     ListPicker *m_kpxFileList = nullptr;
     QFrame *m_fraWait = nullptr;
+    QFrame *m_fraCopying = nullptr;
 };

@@ -5,11 +5,15 @@
 #include "core/strips/legendcolours.h"
 #include "core/strips/stripmonitor.h"
 #include "gui/app/screen.h"
+#include "gui/lists/listpicker.h"
 #include "gui/strips/fittedtext.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -59,6 +63,38 @@ QLabel *marker(QWidget *parent, const ScreenMetrics &metrics, int left, int top,
 }
 
 } // namespace
+
+StripLabel::StripLabel(QWidget *parent) : QLabel(parent)
+{
+    setAcceptDrops(true);
+}
+
+void StripLabel::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton && event->buttons() == Qt::RightButton)
+        Q_EMIT rightPressed();
+    QLabel::mousePressEvent(event);
+}
+
+void StripLabel::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasFormat(QString::fromUtf16(kListFileMimeType)))
+        event->acceptProposedAction();
+}
+
+void StripLabel::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasFormat(QString::fromUtf16(kListFileMimeType)))
+        event->acceptProposedAction();
+}
+
+void StripLabel::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasFormat(QString::fromUtf16(kListFileMimeType)))
+        return;
+    event->acceptProposedAction();
+    Q_EMIT listDropped();
+}
 
 void StripLabel::mouseReleaseEvent(QMouseEvent *event)
 {
@@ -154,9 +190,17 @@ void StripGridView::buildPages(QWidget *mainWindow)
         cell.caption->setFrameShape(QFrame::Panel);
         placeInTwips(cell.caption, m_metrics, left, top, 1215, 795);
         connect(cell.caption, &StripLabel::clicked, this, [this, slot](Qt::MouseButton button) {
-            if (button == Qt::LeftButton)
+            // The right click that asked for a strip's list only takes back
+            // its own suppression; it never toggles the repeater.
+            if (button == Qt::LeftButton ||
+                (button == Qt::RightButton && m_monitor.suppressStripClick() != 0))
                 m_monitor.lblStripClick(slot);
         });
+        connect(cell.caption, &StripLabel::rightPressed, this, [this, slot] {
+            m_monitor.setSuppressStripClick(1);
+            Q_EMIT stripListRequested(slot);
+        });
+        connect(cell.caption, &StripLabel::listDropped, this, [this, slot] { Q_EMIT listDropped(slot); });
 
         cell.bouts = new QLabel(u"Bouts to go:"_s, page);
         cell.bouts->setFont(font(u"Arial"_s, 8.25, false));

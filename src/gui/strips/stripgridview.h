@@ -21,19 +21,27 @@ class QTabBar;
 class DoubleStripReceiver;
 class StripMonitor;
 
-// A strip caption that reports which mouse button clicked it.
+// A strip caption that reports which mouse button clicked it, a press of
+// the right button alone, and a list dropped on it from the list picker
+// (only drags that carry the picker's own type are taken).
 class StripLabel final : public QLabel
 {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    explicit StripLabel(QWidget *parent = nullptr);
 
 Q_SIGNALS:
     void clicked(Qt::MouseButton button);
+    void rightPressed();
+    void listDropped();
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 };
 
 // The strip grid on the main window: the numbering scheme, the tab strip
@@ -84,6 +92,12 @@ public:
 
     void cmdShowCallLogClick();
     void cmdShowIpTableClick();
+
+Q_SIGNALS:
+    // A list from the picker was dropped on a slot's caption.
+    void listDropped(int slot);
+    // The right button alone was pressed on a slot's caption.
+    void stripListRequested(int slot);
 
 private:
     struct Cell
