@@ -12,7 +12,12 @@
 #include "platform/epollstripsockets.h"
 #include "platform/openalsounddevice.h"
 
+#include "core/lists/striptransfer.h"
+#include "core/strips/stripmonitor.h"
+#include "gui/lists/striptransferview.h"
+#include "support/fakeshareaccess.h"
 #include "support/filebytes.h"
+#include "support/striplistwriter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,6 +29,7 @@
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
+#include <QSignalSpy>
 #include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
@@ -82,6 +88,8 @@ private Q_SLOTS:
     void pagesFollowTheirTabsWithTheSharedCurrentTab();
     void listButtonsAreBoldWhileFocused();
     void pickerDragCarriesTheListFileName();
+    void listDroppedOnAStripGoesToItsShare();
+    void rightPressBringsBackTheStripsList();
 
 private:
     QString dataFolder() const { return m_documents + u"/CorvData/"; }
@@ -91,7 +99,10 @@ private:
     RowLook look(int r) const;
     void addFencer(const QString &name, const QString &club, const QString &country);
 
+    void registerStrip(int slot);
+
     QString m_documents;
+    std::shared_ptr<FakeShares> m_shares;
     std::unique_ptr<Application> m_app;
 };
 
@@ -115,6 +126,8 @@ void TestCompetitorPanel::init()
     services.openSoundDevice = [](QString *error) -> std::unique_ptr<SoundDevice> {
         return OpenAlSoundDevice::open(error);
     };
+    m_shares = std::make_shared<FakeShares>();
+    services.shareAccess = [shares = m_shares] { return std::make_unique<FakeShareAccess>(shares); };
     m_app = std::make_unique<Application>(std::move(services), [](int) {});
     MessageBoxWindow *box = m_app->messageBox();
     connect(box, &MessageBoxWindow::waitStarted, box, &MessageBoxWindow::cancelButtonClick);
@@ -386,6 +399,101 @@ void TestCompetitorPanel::pickerDragCarriesTheListFileName()
     });
     picker->clearSelection();
     panel()->kpxFileListDblClick();
+}
+
+void TestCompetitorPanel::registerStrip(int slot)
+{
+    StripMonitor *monitor = m_app->stripMonitor();
+    monitor->tables().info[std::size_t(slot)] = {u"127.0.0.1"_s, u"\\PelkoData\\"_s, u"\\\\STRIP3"_s};
+    StripCellView view = monitor->cell(slot);
+    view.enabled = true;
+    monitor->setCellView(slot, view);
+}
+
+void TestCompetitorPanel::listDroppedOnAStripGoesToItsShare()
+{
+    addFencer(u"Smith, John "_s, u"Club A"_s, u"France"_s);
+    panel()->setChooseSaveFile([this](const QString &) -> QString { return dataFolder() + u"Lists/final.kpx"_s; });
+    panel()->cmdSaveListClick();
+    panel()->cmdRemoveAllClick();
+    panel()->formActivate();
+    ListPicker *picker = panel()->kpxFileList();
+    picker->setCurrentRow(0);
+    m_shares->addFolder(u"\\\\STRIP3\\PelkoData\\"_s);
+    m_shares->addFolder(u"\\\\STRIP3\\PelkoData\\Graphics\\Pix\\"_s);
+    registerStrip(3);
+
+    StripTransferView *transfers = main()->stripTransfers();
+    QVERIFY(transfers);
+    QStringList asked;
+    transfers->setConfirm([&asked](const QString &title, const QString &text) {
+        asked << title + u'|' + text;
+        return true;
+    });
+    QStringList shown;
+    transfers->setShowMessage([&shown](const QString &, const QString &text) { shown << text; });
+
+    // A drag that did not come from the picker is turned away.
+    QWidget *label = main()->stripGrid()->stripLabel(3);
+    QMimeData foreign;
+    foreign.setText(u"final.kpx"_s);
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &refused);
+    QVERIFY(!refused.isAccepted());
+
+    std::unique_ptr<QMimeData> data(picker->model()->mimeData({picker->model()->index(0, 0)}));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &enter);
+    QVERIFY(enter.isAccepted());
+    QSignalSpy finished(&transfers->transfer(), &StripListTransfer::finished);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &drop);
+    QVERIFY(finished.wait(5000));
+
+    QCOMPARE(asked, QStringList{u"Copy to strip?|Copy final.kpx to Strip 3 (\\PelkoData\\) ?"_s});
+    QCOMPARE(shown, QStringList{});
+    QVERIFY(m_shares->file(u"\\\\STRIP3\\PelkoData\\final.kpx"_s));
+    QVERIFY(m_shares->file(u"\\\\STRIP3\\PelkoData\\Graphics\\Pix\\SmithJohn.jpg"_s));
+    QVERIFY(m_shares->file(u"\\\\STRIP3\\PelkoData\\Graphics\\Pix\\CA.bmp"_s));
+    QCOMPARE(look(0).name, u"Smith, John "_s);
+    QVERIFY(look(0).nameBold);
+    QVERIFY(!panel()->fraCopying()->isVisible());
+}
+
+void TestCompetitorPanel::rightPressBringsBackTheStripsList()
+{
+    Competitor jones;
+    jones.lastName = u"Jones"_s;
+    jones.firstName = u"Mary"_s;
+    jones.middleName = u"Ann"_s;
+    jones.clubName = u"Club B"_s;
+    jones.clubAbrev = u"CB"_s;
+    jones.countryCode = u"WAL"_s;
+    jones.flagFile = u"wal.bmp"_s;
+    jones.isEmpty = 0;
+    StripListWriter writer;
+    writer.header(1);
+    writer.table();
+    writer.record(jones);
+    for (int slot = 1; slot < kCompetitorSlots; ++slot)
+        writer.record(Competitor{});
+    const QString path = u"\\\\STRIP3\\PelkoData\\Strip.lst"_s;
+    m_shares->putFile(path, writer.bytes);
+    registerStrip(3);
+    m_app->stripMonitor()->tables().listPath[3] = path;
+
+    StripTransferView *transfers = main()->stripTransfers();
+    QSignalSpy finished(&transfers->transfer(), &StripListTransfer::finished);
+    QTest::mousePress(main()->stripGrid()->stripLabel(3), Qt::RightButton);
+    QTest::mouseRelease(main()->stripGrid()->stripLabel(3), Qt::RightButton);
+    QVERIFY(finished.wait(5000));
+
+    QCOMPARE(look(0).name, u"Jones, Mary Ann"_s);
+    QCOMPARE(look(0).club, u"Club B"_s);
+    QVERIFY(!panel()->fraWait()->isVisible());
+    // The right click did not open the strip's repeater.
+    QCOMPARE(m_app->stripMonitor()->suppressStripClick(), 0);
+    QVERIFY(!m_app->stripMonitor()->isRepeaterVisible(3));
 }
 
 QTEST_MAIN(TestCompetitorPanel)
