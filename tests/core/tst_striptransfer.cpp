@@ -1,6 +1,8 @@
 #include "core/lists/listfile.h"
 #include "core/lists/striplistfile.h"
 #include "core/lists/striptransfer.h"
+#include "core/shares/memorysecretstore.h"
+#include "core/shares/sharelogins.h"
 #include "core/shares/shareworker.h"
 #include "listsfixture.h"
 #include "support/fakeshareaccess.h"
@@ -31,6 +33,8 @@ private Q_SLOTS:
     void recallWithoutCompetitorsRefillsHeldRecords();
     void failedRecallChangesNothing_data();
     void failedRecallChangesNothing();
+    void shareLogins_data();
+    void shareLogins();
 
 private:
     struct Shown
@@ -373,6 +377,81 @@ void TestStripTransfer::failedRecallChangesNothing()
     QCOMPARE(m_fx->editor->row(0), rowBefore);
     QCOMPARE(!m_shares->calls().isEmpty(), reachesShare);
     QVERIFY(!m_transfer->isBusy());
+}
+
+void TestStripTransfer::shareLogins_data()
+{
+    QTest::addColumn<QString>("stored");   // "user\npassword" in the keyring, or ""
+    QTest::addColumn<QString>("answered"); // the user's answer, "" for Cancel
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("copied");
+
+    QTest::newRow("asked once, then kept") << QString() << u"venue\nsecret"_s << 1 << true;
+    QTest::newRow("stored login, no question") << u"venue\nsecret"_s << QString() << 0 << true;
+    QTest::newRow("stored login refused, asked") << u"venue\nold"_s << u"venue\nsecret"_s << 1 << true;
+    QTest::newRow("wrong answer, asked only once") << QString() << u"venue\nwrong"_s << 1 << false;
+    QTest::newRow("cancelled") << QString() << QString() << 1 << false;
+}
+
+void TestStripTransfer::shareLogins()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, answered);
+    QFETCH(int, questions);
+    QFETCH(bool, copied);
+
+    MemorySecretStore secrets;
+    if (!stored.isEmpty())
+        secrets.write(ShareLogins::secretKey(u"STRIP7"_s), stored, [](SecretStore::Status) {});
+    int asked = 0;
+    QStringList notes;
+    ShareLogins logins(
+        secrets,
+        [&](const QString &host) -> std::optional<ShareLogin> {
+            ++asked;
+            if (host != u"STRIP7"_s || answered.isEmpty())
+                return std::nullopt;
+            const QStringList parts = answered.split(u'\n');
+            return ShareLogin{parts[0], parts[1]};
+        },
+        [&notes](const QString &text) { notes << text; });
+    StripTransferUi ui;
+    ui.showMessage = [this](const QString &title, const QString &text) { m_messages.append({title, text}); };
+    ui.confirm = [](const QString &, const QString &) { return true; };
+    ui.showCopying = [](bool) {};
+    ui.showWait = [](bool) {};
+    ui.defaultCountry = [] { return DefaultCountryChoice{}; };
+    StripListTransfer transfer(*m_fx->editor, *m_worker, &logins, ui);
+    writeList(u"semi.kpx"_s, 4);
+    m_shares->addFolder(kD1);
+    m_shares->requireLogin(u"strip7"_s, {u"venue"_s, u"secret"_s});
+
+    QSignalSpy finished(&transfer, &StripListTransfer::finished);
+    transfer.dropList(u"7"_s, stripInfo(), m_fx->folders.listsFolder(), u"semi.kpx"_s);
+    QVERIFY(finished.wait(5000));
+
+    QCOMPARE(asked, questions);
+    QCOMPARE(m_shares->file(kD1 + u"semi.kpx"_s).has_value(), copied);
+    if (!copied) {
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].title, u"Destination Path Error"_s);
+        return;
+    }
+    // A login the user typed is kept; without a keyring for this run only,
+    // which the user is told once.
+    QTest::qWait(20);
+    QString kept;
+    secrets.read(ShareLogins::secretKey(u"STRIP7"_s), [&kept](SecretStore::Status, const QString &secret) {
+        kept = secret;
+    });
+    QTRY_COMPARE(kept, u"venue\nsecret"_s);
+    QCOMPARE(notes.size(), questions);
+
+    // The share client keeps the login: the next drop asks nothing.
+    transfer.dropList(u"7"_s, stripInfo(), m_fx->folders.listsFolder(), u"semi.kpx"_s);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(asked, questions);
+    QVERIFY(m_messages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStripTransfer)
