@@ -2,6 +2,7 @@
 
 #include "alsamixer.h"
 #include "epollstripsockets.h"
+#include "keychainsecretstore.h"
 #include "openalsounddevice.h"
 #include "screensaverinhibitor.h"
 #include "sdlcontrollersource.h"
@@ -23,6 +24,9 @@ PlatformServices realPlatformServices()
     };
     services.screenSaver = [] {
         return std::make_unique<ScreenSaverInhibitor>();
+    };
+    services.secretStore = [] {
+        return std::make_unique<KeychainSecretStore>();
     };
     return services;
 }
