@@ -123,6 +123,14 @@ int main(int argc, char *argv[])
                       u"Repeat the announcements every ms milliseconds; 0 announces once."_s, u"ms"_s,
                       u"2000"_s});
     parser.addOption({u"data-path"_s, u"Send this data-folder path after each announcement."_s, u"path"_s});
+    parser.addOption({u"share-path"_s,
+                      u"When the monitor connects, a bout info naming this shared data folder "
+                      "(\\\\HOST\\share\\folder\\), which tells it the strip's host."_s,
+                      u"path"_s});
+    parser.addOption({u"list-path"_s,
+                      u"When the monitor connects, report this file (\\\\HOST\\share\\file) as the "
+                      "strip's own list."_s,
+                      u"path"_s});
     parser.addOption({u"closed"_s, u"Strips whose data port stays closed (same list form)."_s, u"list"_s});
     parser.addOption({u"calls"_s, u"Now and then a random strip raises or cancels a call."_s});
     parser.addOption(
@@ -198,9 +206,19 @@ int main(int argc, char *argv[])
 
     StripFleet fleet(*strips, *own, *monitor);
     RequestLog requests;
-    QObject::connect(&fleet, &StripFleet::connected, &fleet, [&requests](int strip) {
+    const QString sharePath = parser.value(u"share-path"_s);
+    const QString listPath = parser.value(u"list-path"_s);
+    QObject::connect(&fleet, &StripFleet::connected, &fleet, [&](int strip) {
         requests.restart(strip);
         say(u"strip %1: monitor connected"_s.arg(strip));
+        StripSimulator *simulator = fleet.simulator(strip);
+        if (!sharePath.isEmpty()) {
+            StripSimulator::BoutInfo info;
+            info.dataPath = sharePath;
+            simulator->sendData(StripSimulator::boutInfoMessage(info));
+        }
+        if (!listPath.isEmpty())
+            simulator->sendData(StripSimulator::listPathMessage(listPath));
     });
     QObject::connect(&fleet, &StripFleet::disconnected, &fleet,
                      [](int strip) { say(u"strip %1: connection closed"_s.arg(strip)); });
