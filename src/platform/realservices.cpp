@@ -6,6 +6,7 @@
 #include "openalsounddevice.h"
 #include "screensaverinhibitor.h"
 #include "sdlcontrollersource.h"
+#include "smbshareaccess.h"
 
 PlatformServices realPlatformServices()
 {
@@ -24,6 +25,9 @@ PlatformServices realPlatformServices()
     };
     services.screenSaver = [] {
         return std::make_unique<ScreenSaverInhibitor>();
+    };
+    services.shareAccess = [] {
+        return std::make_unique<SmbShareAccess>();
     };
     services.secretStore = [] {
         return std::make_unique<KeychainSecretStore>();

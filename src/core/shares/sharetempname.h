@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// A copy to a share first writes "~" + name + "." + six random lower-case
+// letters or digits, then renames that over the name. The shape is strict so
+// that clearing the leftovers of a cut copy only ever meets our own files:
+// "~photo.jpg.k3x9qz" belongs to photo.jpg, "~photo.jpg2.k3x9qz" does not.
+QString temporaryNameFor(QStringView name);
+
+// Whether `entry` has the shape temporaryNameFor(name) gives, ignoring letter
+// case as the shares do.
+bool isTemporaryNameOf(QStringView entry, QStringView name);

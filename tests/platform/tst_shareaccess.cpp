@@ -1,0 +1,426 @@
+// What every ShareAccess promises, checked on both kinds with one table of
+// cases: a local folder standing in for the shares, and libsmbclient against
+// a private Samba server. Each case prepares and checks the files on disk,
+// behind the share, so both kinds meet exactly the same state.
+#include "core/shares/localshareaccess.h"
+#include "platform/smbshareaccess.h"
+#include "support/filebytes.h"
+#include "support/sambaserver.h"
+#include "support/sharefaultnames.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using testfiles::fileBytes;
+using testfiles::writeBytes;
+
+namespace {
+
+const QStringList Backends = {u"local"_s, u"smb"_s};
+
+QByteArray patternBytes(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (char &c : bytes)
+        c = char(generator.bounded(256));
+    return bytes;
+}
+
+// Creates the entries under `folder`: "a/b.txt" a file of a few bytes,
+// "a/sub/" a folder.
+bool createEntries(const QString &folder, const QStringList &entries)
+{
+    for (const QString &entry : entries) {
+        const QString path = folder + u'/' + entry;
+        if (entry.endsWith(u'/')) {
+            if (!QDir().mkpath(path))
+                return false;
+        } else if (!QDir().mkpath(QFileInfo(path).path()) || !writeBytes(path, entry.toUtf8())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+} // namespace
+
+class TestShareAccess : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void listFolder_data();
+    void listFolder();
+    void copyFile_data();
+    void copyFile();
+    void copyRemovesOnlyItsOwnLeftovers_data();
+    void copyRemovesOnlyItsOwnLeftovers();
+    void copyFails_data();
+    void copyFails();
+    void readFile_data();
+    void readFile();
+    void refusedPaths_data();
+    void refusedPaths();
+    void localMissingHostIsUnreachable();
+
+private:
+    // Opens m_access of the row's kind; false when the row must be skipped.
+    bool openAccess(const QString &backend);
+    QString host(const QString &backend) const;
+    QString shareOnDisk(const QString &backend) const; // behind "PelkoData"
+    QString sharePath(const QString &backend, const QString &rest) const
+    {
+        return u"\\\\"_s + host(backend) + u'\\' + rest;
+    }
+
+    QTemporaryDir m_localRoot;
+    QTemporaryDir m_sources;
+    SambaServer m_samba;
+    QString m_sambaMissing; // why there is no server, for the skip
+    std::unique_ptr<ShareAccess> m_access;
+    QString m_backend;
+};
+
+void TestShareAccess::initTestCase()
+{
+    QVERIFY(m_localRoot.isValid());
+    QVERIFY(m_sources.isValid());
+    m_sambaMissing = SambaServer::unavailableReason();
+    if (m_sambaMissing.isEmpty())
+        QVERIFY2(m_samba.start(), qPrintable(m_samba.errorString()));
+}
+
+bool TestShareAccess::openAccess(const QString &backend)
+{
+    m_backend = backend;
+    if (backend == u"local") {
+        m_access = std::make_unique<LocalShareAccess>(m_localRoot.path());
+        return true;
+    }
+    if (!m_sambaMissing.isEmpty())
+        return false;
+    m_access = std::make_unique<SmbShareAccess>(m_samba.port());
+    return true;
+}
+
+QString TestShareAccess::host(const QString &backend) const
+{
+    // The local folders are named in other letter case than the paths use.
+    return backend == u"local" ? u"STRIP7"_s : u"127.0.0.1"_s;
+}
+
+QString TestShareAccess::shareOnDisk(const QString &backend) const
+{
+    return backend == u"local" ? m_localRoot.filePath(u"strip7/pelkodata"_s)
+                               : m_samba.shareFolder(u"PelkoData"_s);
+}
+
+void TestShareAccess::init()
+{
+    const QStringList folders = {shareOnDisk(u"local"_s),
+                                 m_sambaMissing.isEmpty() ? shareOnDisk(u"smb"_s) : QString()};
+    for (const QString &folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+    }
+}
+
+void TestShareAccess::cleanup()
+{
+    // Whatever the case did, every file and folder it opened on the server
+    // is closed again while the client still runs.
+    if (m_backend == u"smb" && m_access)
+        QCOMPARE(m_samba.openShareFiles(), QStringList());
+    m_access.reset();
+    m_backend.clear();
+}
+
+#define OPEN_ACCESS(backend)                                                                                 \
+    do {                                                                                                     \
+        if (!openAccess(backend))                                                                            \
+            QSKIP(qPrintable(m_sambaMissing));                                                               \
+    } while (false)
+
+void TestShareAccess::listFolder_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("disk");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<ShareFault>("fault");
+    QTest::addColumn<QStringList>("files");
+
+    const QStringList lists = {u"Lists/a.txt"_s, u"Lists/B.TXT"_s, u"Lists/Sub/"_s, u"Lists/Sub/c.txt"_s};
+    const QStringList listed = {u"a.txt"_s, u"B.TXT"_s};
+    for (const QString &b : Backends) {
+        const QByteArray name = b.toUtf8();
+        const char *n = name.constData();
+        QTest::addRow("%s: files only", n)
+            << b << lists << u"PelkoData\\Lists\\"_s << ShareFault::None << listed;
+        QTest::addRow("%s: any letter case", n)
+            << b << lists << u"pelkodata\\LISTS\\"_s << ShareFault::None << listed;
+        QTest::addRow("%s: no closing backslash", n)
+            << b << lists << u"PelkoData\\Lists"_s << ShareFault::None << listed;
+        QTest::addRow("%s: share itself", n)
+            << b << QStringList{u"top.txt"_s, u"Lists/"_s} << u"PelkoData\\"_s << ShareFault::None
+            << QStringList{u"top.txt"_s};
+        QTest::addRow("%s: empty folder", n)
+            << b << QStringList{u"Empty/"_s} << u"PelkoData\\Empty\\"_s << ShareFault::None << QStringList();
+        QTest::addRow("%s: missing folder", n)
+            << b << lists << u"PelkoData\\Nothing\\"_s << ShareFault::NotFound << QStringList();
+        QTest::addRow("%s: a file is no folder", n)
+            << b << lists << u"PelkoData\\Lists\\a.txt\\"_s << ShareFault::NotFound << QStringList();
+        QTest::addRow("%s: missing share", n)
+            << b << lists << u"NoSuchShare\\"_s << ShareFault::NotFound << QStringList();
+    }
+}
+
+void TestShareAccess::listFolder()
+{
+    QFETCH(QString, backend);
+    QFETCH(QStringList, disk);
+    QFETCH(QString, folder);
+    QFETCH(ShareFault, fault);
+    QFETCH(QStringList, files);
+    OPEN_ACCESS(backend);
+    QVERIFY(createEntries(shareOnDisk(backend), disk));
+
+    const ShareListing listing = m_access->listFolder(sharePath(backend, folder));
+    QCOMPARE(listing.result.fault, fault);
+    QCOMPARE(listing.result.detail.isEmpty(), fault == ShareFault::None);
+    QCOMPARE(listing.files, files);
+}
+
+void TestShareAccess::copyFile_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+
+    for (const QString &b : Backends) {
+        const QByteArray name = b.toUtf8();
+        const char *n = name.constData();
+        QTest::addRow("%s: new file", n) << b << QString() << u"photo.jpg"_s << 1000;
+        QTest::addRow("%s: empty file", n) << b << QString() << u"photo.jpg"_s << 0;
+        QTest::addRow("%s: two whole blocks", n) << b << QString() << u"photo.jpg"_s << 2 * 65536;
+        QTest::addRow("%s: several blocks", n) << b << QString() << u"photo.jpg"_s << 3 * 65536 + 7;
+        QTest::addRow("%s: replaces a longer file", n) << b << u"photo.jpg"_s << u"photo.jpg"_s << 70000;
+        QTest::addRow("%s: replaces it in other case", n) << b << u"PHOTO.JPG"_s << u"photo.jpg"_s << 5000;
+        QTest::addRow("%s: name that needs encoding", n)
+            << b << QString() << u"Pelé kuva #1 100%.jpg"_s << 5000;
+    }
+}
+
+void TestShareAccess::copyFile()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, existing);
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    OPEN_ACCESS(backend);
+    const QString folder = shareOnDisk(backend) + u"/Pics"_s;
+    QVERIFY(QDir().mkpath(folder));
+    if (!existing.isEmpty())
+        QVERIFY(writeBytes(folder + u'/' + existing, QByteArray(300000, 'x')));
+    const QString source = m_sources.filePath(u"source.bin"_s);
+    const QByteArray bytes = patternBytes(size, quint32(size));
+    QVERIFY(writeBytes(source, bytes));
+
+    const ShareResult result =
+        m_access->copyFileTo(source, sharePath(backend, u"PelkoData\\pics\\"_s + name));
+    QVERIFY2(result.ok(), qPrintable(result.detail));
+    // One file under the name (in whichever case the share keeps), holding
+    // the new bytes, and no temporary left beside it.
+    const QStringList entries = entriesOf(folder);
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().compare(name, Qt::CaseInsensitive), 0);
+    QCOMPARE(fileBytes(folder + u'/' + entries.first()), bytes);
+}
+
+void TestShareAccess::copyRemovesOnlyItsOwnLeftovers_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString &b : Backends)
+        QTest::newRow(qPrintable(b)) << b;
+}
+
+void TestShareAccess::copyRemovesOnlyItsOwnLeftovers()
+{
+    QFETCH(QString, backend);
+    OPEN_ACCESS(backend);
+    const QString folder = shareOnDisk(backend) + u"/Pics"_s;
+    // Two temporaries of cut copies of photo.jpg, then look-alikes that
+    // belong to other files or to nobody.
+    const QStringList theirs = {u"~photo.jpg.old"_s, u"~photo.jpg2.ab12cd"_s, u"~photo.jpg.ab12cd.tmp"_s,
+                                u"~photo.jpg.ab12c"_s, u"photo.jpg.ab12cd"_s};
+    QVERIFY(createEntries(folder, theirs + QStringList{u"~photo.jpg.ab12cd"_s, u"~PHOTO.JPG.zz99yy"_s}));
+    const QString source = m_sources.filePath(u"source.bin"_s);
+    QVERIFY(writeBytes(source, "new"));
+
+    const ShareResult result =
+        m_access->copyFileTo(source, sharePath(backend, u"PelkoData\\Pics\\photo.jpg"_s));
+    QVERIFY2(result.ok(), qPrintable(result.detail));
+    QStringList expected = theirs + QStringList{u"photo.jpg"_s};
+    expected.sort(Qt::CaseInsensitive);
+    QCOMPARE(entriesOf(folder), expected);
+}
+
+void TestShareAccess::copyFails_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("sourceExists");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<ShareFault>("fault");
+
+    for (const QString &b : Backends) {
+        const QByteArray name = b.toUtf8();
+        const char *n = name.constData();
+        QTest::addRow("%s: missing folder", n)
+            << b << true << u"PelkoData\\Nothing\\a.txt"_s << ShareFault::NotFound;
+        QTest::addRow("%s: missing share", n) << b << true << u"NoSuchShare\\a.txt"_s << ShareFault::NotFound;
+        QTest::addRow("%s: missing local file", n)
+            << b << false << u"PelkoData\\a.txt"_s << ShareFault::Failed;
+    }
+}
+
+void TestShareAccess::copyFails()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, sourceExists);
+    QFETCH(QString, destination);
+    QFETCH(ShareFault, fault);
+    OPEN_ACCESS(backend);
+    const QString source = m_sources.filePath(sourceExists ? u"source.bin"_s : u"missing.bin"_s);
+    QVERIFY(writeBytes(m_sources.filePath(u"source.bin"_s), "bytes"));
+
+    const ShareResult result = m_access->copyFileTo(source, sharePath(backend, destination));
+    QCOMPARE(result.fault, fault);
+    QVERIFY(!result.detail.isEmpty());
+    QCOMPARE(entriesOf(shareOnDisk(backend)), QStringList());
+}
+
+void TestShareAccess::readFile_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("size"); // of Lists/data.bin; -1 for none
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<ShareFault>("fault");
+
+    const QString file = u"PelkoData\\Lists\\data.bin"_s;
+    for (const QString &b : Backends) {
+        const QByteArray name = b.toUtf8();
+        const char *n = name.constData();
+        QTest::addRow("%s: whole file", n) << b << 5000 << file << 10000 << ShareFault::None;
+        QTest::addRow("%s: exactly the cap", n) << b << 5000 << file << 5000 << ShareFault::None;
+        QTest::addRow("%s: one byte over the cap", n) << b << 5001 << file << 5000 << ShareFault::TooLarge;
+        QTest::addRow("%s: several blocks", n) << b << 200003 << file << (1 << 20) << ShareFault::None;
+        QTest::addRow("%s: over the cap after blocks", n)
+            << b << 200000 << file << 150000 << ShareFault::TooLarge;
+        QTest::addRow("%s: empty file", n) << b << 0 << file << 0 << ShareFault::None;
+        QTest::addRow("%s: any byte over a cap of 0", n) << b << 1 << file << 0 << ShareFault::TooLarge;
+        QTest::addRow("%s: any letter case", n)
+            << b << 100 << u"PELKODATA\\lists\\DATA.BIN"_s << 100 << ShareFault::None;
+        QTest::addRow("%s: missing file", n) << b << -1 << file << 100 << ShareFault::NotFound;
+        QTest::addRow("%s: a folder is no file", n)
+            << b << 100 << u"PelkoData\\Lists"_s << 100 << ShareFault::NotFound;
+    }
+}
+
+void TestShareAccess::readFile()
+{
+    QFETCH(QString, backend);
+    QFETCH(int, size);
+    QFETCH(QString, path);
+    QFETCH(int, cap);
+    QFETCH(ShareFault, fault);
+    OPEN_ACCESS(backend);
+    const QString lists = shareOnDisk(backend) + u"/Lists"_s;
+    QVERIFY(QDir().mkpath(lists));
+    const QByteArray bytes = patternBytes(std::max(size, 0), quint32(size));
+    if (size >= 0)
+        QVERIFY(writeBytes(lists + u"/data.bin"_s, bytes));
+
+    const ShareRead read = m_access->readFile(sharePath(backend, path), cap);
+    QCOMPARE(read.result.fault, fault);
+    QCOMPARE(read.bytes, fault == ShareFault::None ? bytes : QByteArray());
+}
+
+void TestShareAccess::refusedPaths_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("path");    // HOST stands for the backend's host
+    QTest::addColumn<bool>("folderPath"); // refused only for files
+
+    const QStringList refused = {
+        u""_s,
+        u"PelkoData\\a.txt"_s,
+        u"C:\\PelkoData\\a.txt"_s,
+        u"\\\\HOST"_s,
+        u"\\\\HOST\\PelkoData\\..\\a.txt"_s,
+        u"\\\\HOST\\PelkoData\\Lists\\\\a.txt"_s,
+        u"\\\\HOST\\PelkoData\\a*.txt"_s,
+        u"\\\\HOST\\PelkoData\\Lists/a.txt"_s,
+        u"\\\\HOST\\PelkoData\\a.txt:stream"_s,
+        u"//HOST/PelkoData/a.txt"_s,
+        u"\\\\bad host\\PelkoData\\a.txt"_s,
+    };
+    for (const QString &b : Backends) {
+        for (const QString &path : refused)
+            QTest::addRow("%s: \"%s\"", qPrintable(b), qPrintable(path)) << b << path << false;
+        for (const QString &path : {u"\\\\HOST\\PelkoData\\Lists\\"_s, u"\\\\HOST\\PelkoData"_s})
+            QTest::addRow("%s: folder \"%s\"", qPrintable(b), qPrintable(path)) << b << path << true;
+    }
+}
+
+void TestShareAccess::refusedPaths()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, path);
+    QFETCH(bool, folderPath);
+    OPEN_ACCESS(backend);
+    path.replace(u"HOST"_s, host(backend));
+    QVERIFY(createEntries(shareOnDisk(backend), {u"Lists/a.txt"_s}));
+    const QString source = m_sources.filePath(u"source.bin"_s);
+    QVERIFY(writeBytes(source, "bytes"));
+
+    if (!folderPath)
+        QCOMPARE(m_access->listFolder(path).result.fault, ShareFault::BadPath);
+    QCOMPARE(m_access->readFile(path, 100).result.fault, ShareFault::BadPath);
+    QCOMPARE(m_access->copyFileTo(source, path).fault, ShareFault::BadPath);
+    QCOMPARE(entriesOf(shareOnDisk(backend)), QStringList{u"Lists"_s});
+    QCOMPARE(entriesOf(shareOnDisk(backend) + u"/Lists"_s), QStringList{u"a.txt"_s});
+}
+
+void TestShareAccess::localMissingHostIsUnreachable()
+{
+    OPEN_ACCESS(u"local"_s);
+    const QString source = m_sources.filePath(u"source.bin"_s);
+    QVERIFY(writeBytes(source, "bytes"));
+    QCOMPARE(m_access->listFolder(u"\\\\STRIP9\\PelkoData\\"_s).result.fault, ShareFault::Unreachable);
+    QCOMPARE(m_access->readFile(u"\\\\STRIP9\\PelkoData\\a.txt"_s, 100).result.fault,
+             ShareFault::Unreachable);
+    QCOMPARE(m_access->copyFileTo(source, u"\\\\STRIP9\\PelkoData\\a.txt"_s).fault, ShareFault::Unreachable);
+}
+
+QTEST_GUILESS_MAIN(TestShareAccess)
+#include "tst_shareaccess.moc"
