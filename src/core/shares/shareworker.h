@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/jobthread.h"
 #include "shareaccess.h"
 
 #include <QObject>
@@ -7,8 +8,6 @@
 
 #include <functional>
 #include <memory>
-
-class QThread;
 
 // The one thread that talks to the shares. A strip PC that has gone away
 // makes a share call wait for seconds, so calls never run on the window's
@@ -20,42 +19,31 @@ class ShareWorker final : public QObject
     Q_DISABLE_COPY_MOVE(ShareWorker)
 
 public:
-    explicit ShareWorker(std::unique_ptr<ShareAccess> access, QObject *parent = nullptr);
-    // A call still waiting on the network is not waited for: the thread is
-    // left to end by itself, so closing the program never hangs on a share.
-    ~ShareWorker() override;
+    explicit ShareWorker(std::unique_ptr<ShareAccess> access, QObject *parent = nullptr)
+        : QObject(parent), m_thread(new JobThread(QStringLiteral("share worker"), this)),
+          m_access(std::move(access))
+    {
+    }
 
     // Runs job(access) on the worker thread, then done(result) on the owner's
     // thread, unless context has been destroyed by then.
     template <typename Result>
     void run(std::function<Result(ShareAccess &)> job, QObject *context, std::function<void(Result)> done)
     {
-        QPointer<QObject> guard(context);
-        post([job = std::move(job), guard, done = std::move(done)](ShareAccess &access) {
-            auto result = std::make_shared<Result>(job(access));
-            return std::function<void()>([guard, done, result] {
+        // The job holds the access too: one left running at exit still has it.
+        m_thread->post([access = m_access, job = std::move(job), guard = QPointer<QObject>(context),
+                        done = std::move(done)](const JobThread::Notify &) {
+            auto result = std::make_shared<Result>(job(*access));
+            return JobThread::Answer([guard, done, result] {
                 if (guard)
                     done(std::move(*result));
             });
         });
     }
 
-    // Jobs queued or running.
-    int pendingJobs() const { return m_pending; }
-
-Q_SIGNALS:
-    // Internal: a job to run on the worker thread.
-    void jobQueued(std::function<std::function<void()>(ShareAccess &)> job);
-    // Every job queued so far has answered.
-    void idle();
+    int pendingJobs() const { return m_thread->pendingJobs(); }
 
 private:
-    class Runner;
-
-    void post(std::function<std::function<void()>(ShareAccess &)> job);
-    void answered(const std::function<void()> &deliver);
-
-    QThread *m_thread = nullptr;
-    Runner *m_runner = nullptr;
-    int m_pending = 0;
+    JobThread *m_thread;
+    std::shared_ptr<ShareAccess> m_access;
 };

@@ -1,0 +1,78 @@
+#include "core/app/jobthread.h"
+
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+class TestJobThread : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void jobsRunInOrderOffTheOwnersThread();
+    void notesArriveBeforeTheAnswer();
+    void destroyedWhileAJobWaitsDoesNotHang();
+};
+
+void TestJobThread::jobsRunInOrderOffTheOwnersThread()
+{
+    JobThread jobs(QStringLiteral("test jobs"));
+    QStringList ran;
+    QList<Qt::HANDLE> threads;
+    for (int i = 0; i < 5; ++i) {
+        jobs.post([&ran, &threads, i](const JobThread::Notify &) {
+            threads << QThread::currentThreadId();
+            return JobThread::Answer([&ran, i] { ran << QString::number(i); });
+        });
+    }
+    QCOMPARE(jobs.pendingJobs(), 5);
+    QSignalSpy idle(&jobs, &JobThread::idle);
+    QVERIFY(idle.wait(3000));
+    QCOMPARE(ran, (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+    QCOMPARE(jobs.pendingJobs(), 0);
+    for (Qt::HANDLE thread : threads)
+        QVERIFY(thread != QThread::currentThreadId());
+}
+
+void TestJobThread::notesArriveBeforeTheAnswer()
+{
+    JobThread jobs(QStringLiteral("test jobs"));
+    QStringList seen;
+    jobs.post([&seen](const JobThread::Notify &notify) {
+        for (int block = 1; block <= 3; ++block)
+            notify([&seen, block] { seen << QStringLiteral("block %1").arg(block); });
+        return JobThread::Answer([&seen] { seen << QStringLiteral("done"); });
+    });
+    QSignalSpy idle(&jobs, &JobThread::idle);
+    QVERIFY(idle.wait(3000));
+    QCOMPARE(seen, (QStringList{QStringLiteral("block 1"), QStringLiteral("block 2"), QStringLiteral("block 3"), QStringLiteral("done")}));
+}
+
+void TestJobThread::destroyedWhileAJobWaitsDoesNotHang()
+{
+    auto started = std::make_shared<QSemaphore>();
+    auto release = std::make_shared<QSemaphore>();
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    QElapsedTimer took;
+    {
+        JobThread jobs(QStringLiteral("test jobs"));
+        jobs.post([started, release, answered](const JobThread::Notify &) {
+            started->release();
+            release->acquire(); // a network call that does not come back
+            return JobThread::Answer([answered] { *answered = true; });
+        });
+        QVERIFY(started->tryAcquire(1, 3000));
+        took.start();
+    }
+    QVERIFY2(took.elapsed() < 2000, "closing waited for the stuck job");
+    release->release();
+    QTest::qWait(100);
+    QVERIFY(!*answered);
+}
+
+QTEST_GUILESS_MAIN(TestJobThread)
+#include "tst_jobthread.moc"
