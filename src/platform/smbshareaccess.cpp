@@ -245,28 +245,32 @@ QByteArray SmbShareAccess::url(const SharePath &path) const
 ShareListing SmbShareAccess::list(const SharePath &folder)
 {
     if (!m_context)
-        return {notStarted(), {}};
+        return {notStarted(), {}, {}};
     Handle dir(m_context, smbc_getFunctionOpendir(m_context)(m_context, url(folder).constData()),
                Handle::Folder);
     if (!dir.get())
-        return {faultFromErrno(errno), {}};
+        return {faultFromErrno(errno), {}, {}};
     QStringList files;
+    QStringList folders;
     while (const smbc_dirent *entry = smbc_getFunctionReaddir(m_context)(m_context, dir.get())) {
         // Through a pointer: the name is declared as char[1] and runs on
         // past it, which a QByteArrayView made from the array would cut.
-        const char *name = entry->name;
+        const QString name = QString::fromUtf8(static_cast<const char *>(entry->name));
         if (entry->smbc_type == SMBC_FILE)
-            files.append(QString::fromUtf8(name));
+            files.append(name);
+        else if (entry->smbc_type == SMBC_DIR && name != u"." && name != u"..")
+            folders.append(name);
     }
     files.sort(Qt::CaseInsensitive);
-    return {{}, files};
+    folders.sort(Qt::CaseInsensitive);
+    return {{}, files, folders};
 }
 
 ShareListing SmbShareAccess::listFolder(const QString &folder)
 {
     const std::optional<SharePath> path = parseSharePath(folder);
     if (!path)
-        return {badPath(), {}};
+        return {badPath(), {}, {}};
     return list(*path);
 }
 

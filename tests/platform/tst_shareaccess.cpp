@@ -167,29 +167,31 @@ void TestShareAccess::listFolder_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<ShareFault>("fault");
     QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("folders");
 
     const QStringList lists = {u"Lists/a.txt"_s, u"Lists/B.TXT"_s, u"Lists/Sub/"_s, u"Lists/Sub/c.txt"_s};
     const QStringList listed = {u"a.txt"_s, u"B.TXT"_s};
+    const QStringList sub = {u"Sub"_s};
     for (const QString &b : Backends) {
         const QByteArray name = b.toUtf8();
         const char *n = name.constData();
-        QTest::addRow("%s: files only", n)
-            << b << lists << u"PelkoData\\Lists\\"_s << ShareFault::None << listed;
+        QTest::addRow("%s: files and folders apart", n)
+            << b << lists << u"PelkoData\\Lists\\"_s << ShareFault::None << listed << sub;
         QTest::addRow("%s: any letter case", n)
-            << b << lists << u"pelkodata\\LISTS\\"_s << ShareFault::None << listed;
+            << b << lists << u"pelkodata\\LISTS\\"_s << ShareFault::None << listed << sub;
         QTest::addRow("%s: no closing backslash", n)
-            << b << lists << u"PelkoData\\Lists"_s << ShareFault::None << listed;
+            << b << lists << u"PelkoData\\Lists"_s << ShareFault::None << listed << sub;
         QTest::addRow("%s: share itself", n)
             << b << QStringList{u"top.txt"_s, u"Lists/"_s} << u"PelkoData\\"_s << ShareFault::None
-            << QStringList{u"top.txt"_s};
-        QTest::addRow("%s: empty folder", n)
-            << b << QStringList{u"Empty/"_s} << u"PelkoData\\Empty\\"_s << ShareFault::None << QStringList();
-        QTest::addRow("%s: missing folder", n)
-            << b << lists << u"PelkoData\\Nothing\\"_s << ShareFault::NotFound << QStringList();
-        QTest::addRow("%s: a file is no folder", n)
-            << b << lists << u"PelkoData\\Lists\\a.txt\\"_s << ShareFault::NotFound << QStringList();
+            << QStringList{u"top.txt"_s} << QStringList{u"Lists"_s};
+        QTest::addRow("%s: empty folder", n) << b << QStringList{u"Empty/"_s} << u"PelkoData\\Empty\\"_s
+                                             << ShareFault::None << QStringList() << QStringList();
+        QTest::addRow("%s: missing folder", n) << b << lists << u"PelkoData\\Nothing\\"_s << ShareFault::NotFound
+                                               << QStringList() << QStringList();
+        QTest::addRow("%s: a file is no folder", n) << b << lists << u"PelkoData\\Lists\\a.txt\\"_s
+                                                    << ShareFault::NotFound << QStringList() << QStringList();
         QTest::addRow("%s: missing share", n)
-            << b << lists << u"NoSuchShare\\"_s << ShareFault::NotFound << QStringList();
+            << b << lists << u"NoSuchShare\\"_s << ShareFault::NotFound << QStringList() << QStringList();
     }
 }
 
@@ -200,6 +202,7 @@ void TestShareAccess::listFolder()
     QFETCH(QString, folder);
     QFETCH(ShareFault, fault);
     QFETCH(QStringList, files);
+    QFETCH(QStringList, folders);
     OPEN_ACCESS(backend);
     QVERIFY(createEntries(shareOnDisk(backend), disk));
 
@@ -207,6 +210,7 @@ void TestShareAccess::listFolder()
     QCOMPARE(listing.result.fault, fault);
     QCOMPARE(listing.result.detail.isEmpty(), fault == ShareFault::None);
     QCOMPARE(listing.files, files);
+    QCOMPARE(listing.folders, folders);
 }
 
 void TestShareAccess::copyFile_data()

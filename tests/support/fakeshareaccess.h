@@ -97,6 +97,11 @@ public:
             if (path.startsWith(folder.toLower()) && !path.mid(folder.size()).contains(u'\\'))
                 listing.files.append(path.mid(folder.size()));
         }
+        for (const QString &path : m_shares->m_folders) {
+            const QString below = path.mid(folder.size());
+            if (path.startsWith(folder.toLower()) && below.count(u'\\') == 1 && below.endsWith(u'\\'))
+                listing.folders.append(below.chopped(1));
+        }
         return listing;
     }
 

@@ -58,13 +58,16 @@ ShareListing LocalShareAccess::listFolder(const QString &folder)
 {
     const std::optional<SharePath> path = parseSharePath(folder);
     if (!path)
-        return {badPath(), {}};
+        return {badPath(), {}, {}};
     const Folder found = findFolder(*path, path->rest.size());
     if (!found.result.ok())
-        return {found.result, {}};
-    QStringList files = QDir(found.path).entryList(QDir::Files | QDir::Hidden);
+        return {found.result, {}, {}};
+    const QDir dir(found.path);
+    QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
+    QStringList folders = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     files.sort(Qt::CaseInsensitive);
-    return {{}, files};
+    folders.sort(Qt::CaseInsensitive);
+    return {{}, files, folders};
 }
 
 ShareRead LocalShareAccess::readFile(const QString &path, qsizetype maxBytes)

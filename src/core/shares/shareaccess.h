@@ -27,7 +27,8 @@ struct ShareResult
 struct ShareListing
 {
     ShareResult result;
-    QStringList files; // names of the ordinary files, without "." and ".."
+    QStringList files;   // names of the ordinary files
+    QStringList folders; // names of the sub-folders, without "." and ".."
 };
 
 struct ShareRead
@@ -51,7 +52,7 @@ class ShareAccess
 public:
     virtual ~ShareAccess() = default;
 
-    // The folder exists and can be listed; its ordinary files by name.
+    // The folder exists and can be listed; its files and sub-folders by name.
     virtual ShareListing listFolder(const QString &folder) = 0;
     // Copies a local file to the share, replacing a file of that name. The
     // bytes are written under a temporary name starting with "~" (no picture
