@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/shares/shareaccess.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+// The places besides the local picture folders: a LAN share and the
+// organisation's FTP server, each with "Fencer_Images" and "Club_Logos".
+
+inline constexpr auto kFtpDefaultsFileName = u"FtpDefaults.kub";
+inline constexpr auto kDesignLanPath = u"\\\\YourLAN\\CorvData\\graphics\\pix\\";
+// The host box's design value stands for the organisation's own server,
+// which a venue enters and saves as its default.
+inline constexpr auto kDesignFtpHost = u"ftp.yourclub.org";
+inline constexpr auto kDefaultFtpUser = u"Kubuser";
+inline constexpr auto kFtpPixFolder = u"/PelkoData/graphics/pix";
+inline constexpr auto kFtpImagesUploadFolder = u"/PelkoData/graphics/pix/Fencer_Images/Uploads";
+inline constexpr auto kFtpLogosUploadFolder = u"/PelkoData/graphics/pix/Club_Logos/Uploads";
+inline constexpr auto kFencerImagesFolderName = u"Fencer_Images";
+inline constexpr auto kClubLogosFolderName = u"Club_Logos";
+
+inline constexpr auto kNoInternetConnectionText = u"No Internet Connection...";
+inline constexpr auto kInternetConnectedText = u"Internet Connected...";
+inline constexpr auto kNoPelkoDataAccessText = u"No PelkoData folder access...";
+inline constexpr auto kUntrustedCertificateText = u"No Internet Connection: the server's certificate is not trusted";
+
+// The window's four controls as "FtpDefaults.kub" keeps them.
+struct GraphicsLocationSettings
+{
+    int lanStore = 1; // the check box: 0 clear, 1 ticked
+    int ftpStore = 1;
+    QString lanPath = QString::fromUtf16(kDesignLanPath);
+    QString ftpHost = QString::fromUtf16(kDesignFtpHost);
+
+    bool operator==(const GraphicsLocationSettings &) const = default;
+};
+
+// Four quoted lines, CR LF each. Nothing when a text cannot be written so
+// that it reads back the same (a double quote, a line break, or a character
+// the file's code page lacks); *why says which.
+std::optional<QByteArray> writeFtpDefaults(const GraphicsLocationSettings &settings, QString *why = nullptr);
+
+// The fields the file holds, in order; a field missing at the end, or a box
+// value that is not a whole number, keeps its value in `current`.
+GraphicsLocationSettings readFtpDefaults(QByteArrayView bytes, const GraphicsLocationSettings &current);
+
+// Which of the two picture folders a LAN path holds: entries named exactly
+// "Fencer_Images" and "Club_Logos", letter case counted.
+struct LanFolders
+{
+    bool images = false;
+    bool logos = false;
+};
+LanFolders lanFoldersIn(const ShareListing &listing);
+
+// A place's lamp: green with both folders, yellow with one, black with none.
+QColor lampColour(bool images, bool logos);
+inline bool isLampLit(const QColor &colour)
+{
+    return colour != QColor(Qt::black);
+}
+
+// What an upload shows in the status lines: after each full block, then at
+// the end. Every number is written with one leading blank, as the strip
+// room's operators know these lines ("bytes copied  100, of  250").
+QString uploadProgressText(qint64 sent, qint64 total);
+QString uploadCompleteText(qint64 sent);
+inline constexpr auto kUploadNoConnectionText = u"no connection...";
+inline constexpr auto kUploadFailedText = u"error uploading file, quitting";
+
+enum class PictureKind
+{
+    FencerPicture,
+    ClubLogo
+};
