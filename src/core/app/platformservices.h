@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/screensaver.h"
+#include "core/pictures/ftpclient.h"
 #include "core/shares/secretstore.h"
 #include "core/shares/shareaccess.h"
 #include "core/sound/controllersource.h"
@@ -26,6 +27,8 @@ struct PlatformServices
     std::function<std::unique_ptr<ScreenSaver>()> screenSaver;
     // None: lists are not copied to or read from the strips' shares.
     std::function<std::unique_ptr<ShareAccess>()> shareAccess;
+    // None: the FTP server is never reached.
+    std::function<std::unique_ptr<FtpClient>()> ftpClient;
     // None: logins are kept for the run only.
     std::function<std::unique_ptr<SecretStore>()> secretStore;
 };

@@ -7,6 +7,8 @@
 #include "core/database/databasefiles.h"
 #include "core/lists/competitoreditor.h"
 #include "core/shares/memorysecretstore.h"
+#include "core/pictures/ftpworker.h"
+#include "core/pictures/graphicsplaces.h"
 #include "core/shares/shareworker.h"
 #include "core/sound/mixercontrols.h"
 #include "core/sound/soundengine.h"
@@ -126,16 +128,25 @@ bool Application::initializeApplication()
     mainWindow->stripGrid()->showSelectedPage();
     m_stripMonitor->fillStripSelectLists();
     mainWindow->competitorEditor()->setTournamentType(kTournamentTypeUnspecified);
+    setUpGraphicsLocations(*mainWindow);
     return true;
 }
 
 void Application::setUpShares(MainWindow &mainWindow)
 {
+    m_secrets = m_services.secretStore ? m_services.secretStore() : std::make_unique<MemorySecretStore>();
     if (!m_services.shareAccess)
         return;
-    m_secrets = m_services.secretStore ? m_services.secretStore() : std::make_unique<MemorySecretStore>();
     m_shareWorker = new ShareWorker(m_services.shareAccess(), this);
     mainWindow.setUpStripTransfers(*m_shareWorker, *m_secrets);
+}
+
+void Application::setUpGraphicsLocations(MainWindow &mainWindow)
+{
+    if (m_services.ftpClient)
+        m_ftpWorker = new FtpWorker(m_services.ftpClient(), this);
+    m_graphicsPlaces = new GraphicsPlaces(m_shareWorker, m_ftpWorker, this);
+    mainWindow.setUpGraphicsLocations(*m_graphicsPlaces, *m_secrets);
 }
 
 void Application::openSystemMixer()

@@ -13,6 +13,8 @@ class Database;
 class FrameWindow;
 class MainWindow;
 class ShareWorker;
+class FtpWorker;
+class GraphicsPlaces;
 class MessageBoxWindow;
 class MixerControls;
 class SoundBank;
@@ -66,6 +68,7 @@ public:
     SoundConfigWindow *soundConfigWindow() const;
     SoundBank &soundBank();
     StripMonitor *stripMonitor() const { return m_stripMonitor; }
+    GraphicsPlaces *graphicsPlaces() const { return m_graphicsPlaces; }
     DoubleStripReceiver *doubleStripReceiver() const { return m_doubleStrip; }
     RepeaterWindows *repeaterWindows() const;
     bool isQuitting() const { return m_quitting; }
@@ -74,6 +77,7 @@ private:
     bool initializeApplication();
     void openSystemMixer();
     void setUpShares(MainWindow &mainWindow);
+    void setUpGraphicsLocations(MainWindow &mainWindow);
     bool openSoundOutput();
     void loadSoundConfigWindow();
     void loadPictureResources();
@@ -99,6 +103,8 @@ private:
     std::unique_ptr<SoundEngine> m_sound;
     std::unique_ptr<SecretStore> m_secrets;
     ShareWorker *m_shareWorker = nullptr;
+    FtpWorker *m_ftpWorker = nullptr;
+    GraphicsPlaces *m_graphicsPlaces = nullptr;
     QPointer<FrameWindow> m_frame;
     QPointer<MainWindow> m_mainWindow;
     QPointer<MessageBoxWindow> m_messageBox;

@@ -10,12 +10,14 @@
 #include "gui/database/loadscreenprogress.h"
 #include "gui/lists/competitorpanel.h"
 #include "gui/lists/striptransferview.h"
+#include "gui/pictures/graphicslocationsview.h"
 #include "gui/strips/stripgridview.h"
 #include "screen.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -82,6 +84,18 @@ void MainWindow::setUpStripTransfers(ShareWorker &worker, SecretStore &secrets)
     if (!m_stripTransfers)
         m_stripTransfers =
             new StripTransferView(m_monitor, *m_stripGrid, *m_competitorPanel, worker, secrets, this);
+}
+
+void MainWindow::setUpGraphicsLocations(GraphicsPlaces &places, SecretStore &secrets)
+{
+    if (m_graphicsLocations)
+        return;
+    m_graphicsLocations = new GraphicsLocationsView(places, secrets, m_context.folders, m_context.metrics, this);
+    m_cmdFTP = new QPushButton(u"Graphics Locations"_s, this);
+    placeInTwips(m_cmdFTP, m_context.metrics, 12120, 9840, 2175, 390);
+    m_cmdFTP->show();
+    connect(m_cmdFTP, &QPushButton::clicked, m_graphicsLocations, &GraphicsLocationsView::cmdFTPClick);
+    m_graphicsLocations->startUp();
 }
 
 QLineEdit *MainWindow::txtDefaultCountry() const

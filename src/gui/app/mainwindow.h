@@ -15,6 +15,9 @@ class MessageBoxWindow;
 class SecretStore;
 class ShareWorker;
 class StripTransferView;
+class GraphicsLocationsView;
+class GraphicsPlaces;
+class QPushButton;
 class QCheckBox;
 class DoubleStripReceiver;
 class StripGridView;
@@ -55,6 +58,11 @@ public:
     // strips' shares through the worker.
     void setUpStripTransfers(ShareWorker &worker, SecretStore &secrets);
     StripTransferView *stripTransfers() const { return m_stripTransfers; }
+    // The graphics locations window, its start-up test, and the button that
+    // opens it.
+    void setUpGraphicsLocations(GraphicsPlaces &places, SecretStore &secrets);
+    GraphicsLocationsView *graphicsLocations() const { return m_graphicsLocations; }
+    QPushButton *cmdFTP() const { return m_cmdFTP; }
 
     // "defaults.kub" as the window's controls hold it now.
     QByteArray defaultCountryFileBytes() const;
@@ -77,5 +85,7 @@ private:
     CompetitorEditor *m_competitorEditor = nullptr;
     CompetitorPanel *m_competitorPanel = nullptr;
     StripTransferView *m_stripTransfers = nullptr;
+    GraphicsLocationsView *m_graphicsLocations = nullptr;
+    QPushButton *m_cmdFTP = nullptr;
     StripMonitor &m_monitor;
 };

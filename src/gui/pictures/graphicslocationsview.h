@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/app/datafolders.h"
+#include "core/app/screenmetrics.h"
+
+#include <QObject>
+
+class GraphicsLocationsWindow;
+class GraphicsPlaces;
+class SecretStore;
+class QWidget;
+
+// The graphics locations of the run: the window, where its login is kept
+// (the user name in the settings, the password in the secret store, never
+// in a file) and the start-up that reads "FtpDefaults.kub" and tests both
+// places once without showing the window.
+class GraphicsLocationsView final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GraphicsLocationsView)
+
+public:
+    static constexpr auto kPasswordKey = u"ftp/password";
+
+    GraphicsLocationsView(GraphicsPlaces &places, SecretStore &secrets, const DataFolders &folders,
+                          const ScreenMetrics &metrics, QWidget *mainWindow);
+
+    GraphicsLocationsWindow *window() const { return m_window; }
+
+    // The login from the settings and the secret store, the window's controls
+    // from "FtpDefaults.kub", then the test of both places.
+    void startUp();
+    // "Graphics Locations" on the main window.
+    void cmdFTPClick();
+    // The login dialog's answer.
+    void keepLogin(const QString &user, const QString &password);
+
+Q_SIGNALS:
+    // Start-up has read the login and the defaults and started the test.
+    void startedUp();
+
+private:
+    QString saveDefaults(const QByteArray &bytes) const;
+
+    GraphicsPlaces &m_places;
+    SecretStore &m_secrets;
+    const DataFolders m_folders;
+    QWidget *m_mainWindow;
+    GraphicsLocationsWindow *m_window;
+};
