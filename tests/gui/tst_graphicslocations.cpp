@@ -1,0 +1,172 @@
+#include "core/pictures/graphicsplaces.h"
+#include "core/shares/localshareaccess.h"
+#include "gui/app/application.h"
+#include "gui/app/logindialog.h"
+#include "gui/app/mainwindow.h"
+#include "gui/app/messagebox.h"
+#include "gui/pictures/graphicslocationsview.h"
+#include "gui/pictures/graphicslocationswindow.h"
+#include "platform/epollstripsockets.h"
+#include "platform/openalsounddevice.h"
+#include "support/fakeftpclient.h"
+#include "support/fakesecretstore.h"
+#include "support/filebytes.h"
+
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using testfiles::fileBytes;
+using testfiles::writeBytes;
+
+// The Graphics Locations window on the real main window, the LAN share a
+// local folder standing in for one, the FTP server one in memory.
+class TestGraphicsLocations : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void startUpTestsThePlacesFromTheDefaults();
+    void windowShowsLampsAndSavesDefaults();
+    void loginIsKeptInSettingsAndKeyring();
+
+private:
+    QString dataFolder() const { return m_documents + u"/CorvData/"_s; }
+    GraphicsLocationsWindow *window() const { return m_app->mainWindow()->graphicsLocations()->window(); }
+    bool settle();
+
+    QString m_documents;
+    QTemporaryDir m_lanRoot;
+    std::shared_ptr<FakeFtpServer> m_ftp;
+    FakeSecretStore *m_secrets = nullptr;
+    std::unique_ptr<Application> m_app;
+};
+
+void TestGraphicsLocations::init()
+{
+    m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(testfiles::makeDataTree(m_documents));
+    QSettings().clear();
+    for (const char16_t *folder : {u"/LANPC/pix/Fencer_Images", u"/LANPC/pix/Club_Logos"})
+        QVERIFY(QDir().mkpath(m_lanRoot.path() + QString::fromUtf16(folder)));
+    QVERIFY(writeBytes(dataFolder() + u"FtpDefaults.kub"_s,
+                       "\"1\"\r\n\"1\"\r\n\"\\\\LANPC\\pix\\\"\r\n\"ftp.example.org\"\r\n"));
+    m_ftp = std::make_shared<FakeFtpServer>();
+    m_ftp->addFolders({u"/PelkoData/graphics/pix"_s, u"/PelkoData/graphics/pix/Fencer_Images/Uploads"_s});
+
+    PlatformServices services;
+    services.stripSockets = [] { return std::make_unique<EpollStripSockets>(); };
+    services.openSoundDevice = [](QString *error) -> std::unique_ptr<SoundDevice> {
+        return OpenAlSoundDevice::open(error);
+    };
+    services.shareAccess = [root = m_lanRoot.path()] { return std::make_unique<LocalShareAccess>(root); };
+    services.ftpClient = [ftp = m_ftp] { return std::make_unique<FakeFtpClient>(ftp); };
+    auto secrets = std::make_unique<FakeSecretStore>();
+    secrets->entries.insert(u"ftp/password"_s, u"secret"_s);
+    m_secrets = secrets.get();
+    services.secretStore = [&secrets]() -> std::unique_ptr<SecretStore> { return std::move(secrets); };
+    m_app = std::make_unique<Application>(std::move(services), [](int) {});
+    MessageBoxWindow *box = m_app->messageBox();
+    connect(box, &MessageBoxWindow::waitStarted, box, &MessageBoxWindow::cancelButtonClick);
+    QVERIFY(m_app->main());
+    // The keyring answers later: start-up goes on then.
+    QSignalSpy startedUp(m_app->mainWindow()->graphicsLocations(), &GraphicsLocationsView::startedUp);
+    QVERIFY(startedUp.wait(3000));
+}
+
+void TestGraphicsLocations::cleanup()
+{
+    m_app.reset();
+    QDir(m_documents).removeRecursively();
+}
+
+bool TestGraphicsLocations::settle()
+{
+    GraphicsPlaces *places = m_app->graphicsPlaces();
+    return QTest::qWaitFor([places] { return !places->isTesting(); }, 5000);
+}
+
+void TestGraphicsLocations::startUpTestsThePlacesFromTheDefaults()
+{
+    GraphicsPlaces *places = m_app->graphicsPlaces();
+    QVERIFY(settle());
+    QVERIFY(places->lanImagesFound());
+    QVERIFY(places->lanLogosFound());
+    QVERIFY(places->ftpImagesReachable());
+    QVERIFY(!places->ftpLogosReachable());
+    QCOMPARE(places->lanLamp(), QColor(0, 255, 0));
+    QCOMPARE(places->ftpLamp(), QColor(255, 255, 0));
+    QVERIFY(!window()->isVisible());
+    // The start-up test logged in with the default user and the kept password.
+    QVERIFY(m_ftp->calls().contains(u"open ftp.example.org"_s));
+    QCOMPARE(places->ftpUser(), u"Kubuser"_s);
+    QCOMPARE(window()->txtLocalLAN()->text(), u"\\\\LANPC\\pix\\"_s);
+    QCOMPARE(window()->txtWebFTP()->text(), u"ftp.example.org"_s);
+}
+
+void TestGraphicsLocations::windowShowsLampsAndSavesDefaults()
+{
+    QVERIFY(settle());
+    QTest::mouseClick(m_app->mainWindow()->cmdFTP(), Qt::LeftButton);
+    QVERIFY(window()->isVisible());
+    QCOMPARE(window()->windowTitle(), u"Graphics Locations"_s);
+    // The synchronisation window does not exist yet.
+    QVERIFY(!window()->cmdSyncAll()->isEnabled());
+    QVERIFY(settle());
+    QVERIFY2(window()->shpLAN()->styleSheet().contains(u"#00ff00"_s), qPrintable(window()->shpLAN()->styleSheet()));
+    QVERIFY(window()->shpFTP()->styleSheet().contains(u"#ffff00"_s));
+
+    // Unticking the FTP box and typing a LAN path without the folders.
+    QTest::mouseClick(window()->chkFTPStore(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!m_app->graphicsPlaces()->settings().ftpStore);
+    window()->txtLocalLAN()->setText(u"\\\\LANPC\\elsewhere\\"_s);
+    QVERIFY(settle());
+    QVERIFY(window()->shpLAN()->styleSheet().contains(u"#000000"_s));
+
+    QTest::mouseClick(window()->cmdSaveFTP(), Qt::LeftButton);
+    QCOMPARE(fileBytes(dataFolder() + u"FtpDefaults.kub"_s),
+             QByteArray("\"1\"\r\n\"0\"\r\n\"\\\\LANPC\\elsewhere\\\"\r\n\"ftp.example.org\"\r\n"));
+    QTest::mouseClick(window()->cmdDone(), Qt::LeftButton);
+    QVERIFY(!window()->isVisible());
+}
+
+void TestGraphicsLocations::loginIsKeptInSettingsAndKeyring()
+{
+    QVERIFY(settle());
+    QTimer::singleShot(0, this, [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<LoginDialog *>(widget); dialog && dialog->isVisible()) {
+                QCOMPARE(dialog->userBox()->text(), u"Kubuser"_s);
+                QCOMPARE(dialog->passwordBox()->echoMode(), QLineEdit::Password);
+                dialog->userBox()->setText(u"venue"_s);
+                dialog->passwordBox()->setText(u"n3w"_s);
+                dialog->accept();
+            }
+        }
+    });
+    window()->cmdLoginClick();
+    QTRY_COMPARE(m_secrets->entries.value(u"ftp/password"_s), u"n3w"_s);
+    QCOMPARE(QSettings().value(u"graphicsLocations/ftpUser"_s).toString(), u"venue"_s);
+    QCOMPARE(m_app->graphicsPlaces()->ftpUser(), u"venue"_s);
+    // The new login is tried at once; the server knows only the old one.
+    QVERIFY(settle());
+    QTRY_VERIFY(window()->lblStatus()->text().contains(u"No Internet Connection"_s));
+    // Never written to a file.
+    QDirIterator files(QDir::homePath(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        QVERIFY2(!fileBytes(files.next()).contains("n3w"), qPrintable(files.filePath()));
+}
+
+QTEST_MAIN(TestGraphicsLocations)
+#include "tst_graphicslocations.moc"
