@@ -8,6 +8,7 @@
 #include "gui/database/databasepanel.h"
 #include "gui/database/importwizard.h"
 #include "gui/database/loadscreenprogress.h"
+#include "gui/database/picturebuttons.h"
 #include "gui/lists/competitorpanel.h"
 #include "gui/lists/striptransferview.h"
 #include "gui/strips/stripgridview.h"
@@ -61,6 +62,8 @@ MainWindow::MainWindow(AppContext &context, StripMonitor &monitor, DoubleStripRe
     m_competitorEditor->setPictureFinder(&m_pictures);
     m_competitorPanel =
         new CompetitorPanel(*m_competitorEditor, *m_databasePanel, *m_stripGrid, this, m_context.metrics);
+    m_pictureButtons = new PictureButtons(*m_competitorEditor, *m_databasePanel, *m_competitorPanel, this,
+                                          m_context.metrics);
 }
 
 void MainWindow::formLoad()
