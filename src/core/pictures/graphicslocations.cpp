@@ -77,13 +77,3 @@ QColor lampColour(bool images, bool logos)
         return QColor(0xFF, 0xFF, 0x00);
     return QColor(Qt::black);
 }
-
-QString uploadProgressText(qint64 sent, qint64 total)
-{
-    return u"bytes copied  %1, of  %2"_s.arg(sent).arg(total);
-}
-
-QString uploadCompleteText(qint64 sent)
-{
-    return u"bytes copied  %1, complete"_s.arg(sent);
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pictures/picturekind.h"
 #include "core/shares/shareaccess.h"
 
 #include <QByteArray>
@@ -64,17 +65,3 @@ inline bool isLampLit(const QColor &colour)
 {
     return colour != QColor(Qt::black);
 }
-
-// What an upload shows in the status lines: after each full block, then at
-// the end. Every number is written with one leading blank, as the strip
-// room's operators know these lines ("bytes copied  100, of  250").
-QString uploadProgressText(qint64 sent, qint64 total);
-QString uploadCompleteText(qint64 sent);
-inline constexpr auto kUploadNoConnectionText = u"no connection...";
-inline constexpr auto kUploadFailedText = u"error uploading file, quitting";
-
-enum class PictureKind
-{
-    FencerPicture,
-    ClubLogo
-};

@@ -2,6 +2,7 @@
 
 #include "core/pictures/ftpworker.h"
 #include "core/pictures/picturekeys.h"
+#include "core/pictures/uploadstatus.h"
 #include "core/shares/sharepath.h"
 #include "core/shares/shareworker.h"
 
@@ -12,8 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Blocks of this size go to the server, as the status line counts them.
-constexpr int kUploadBlockBytes = 100;
 // The status line changes at most this often during an upload: a bitmap of
 // a megabyte is ten thousand blocks, far more than anyone can read.
 constexpr qint64 kProgressEveryMs = 40;
@@ -304,7 +303,7 @@ void GraphicsPlaces::uploadToFtp(PictureKind kind, const QString &localFile, con
                 QElapsedTimer sinceShown;
                 sinceShown.start();
                 upload.result = client.upload(
-                    folder, name, localFile, kUploadBlockBytes, [&](qint64 sent, qint64 total) {
+                    folder, name, localFile, int(kUploadBlockBytes), [&](qint64 sent, qint64 total) {
                         upload.bytes = total;
                         if (sinceShown.elapsed() < kProgressEveryMs && total - sent >= kUploadBlockBytes)
                             return;
@@ -328,7 +327,7 @@ void GraphicsPlaces::uploadToFtp(PictureKind kind, const QString &localFile, con
                                        ? QString::fromUtf16(kUntrustedCertificateText)
                                        : QString::fromUtf16(kUploadNoConnectionText));
             } else if (!upload.result.ok()) {
-                Q_EMIT statusShown(QString::fromUtf16(kUploadFailedText));
+                Q_EMIT statusShown(QString::fromUtf16(kUploadErrorText));
             } else {
                 Q_EMIT statusShown(uploadCompleteText(upload.bytes));
             }

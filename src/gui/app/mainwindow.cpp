@@ -8,8 +8,10 @@
 #include "gui/database/databasepanel.h"
 #include "gui/database/importwizard.h"
 #include "gui/database/loadscreenprogress.h"
+#include "gui/database/picturebuttons.h"
 #include "gui/lists/competitorpanel.h"
 #include "gui/lists/striptransferview.h"
+#include "core/pictures/graphicsplaces.h"
 #include "gui/pictures/graphicslocationsview.h"
 #include "gui/strips/stripgridview.h"
 #include "screen.h"
@@ -63,6 +65,8 @@ MainWindow::MainWindow(AppContext &context, StripMonitor &monitor, DoubleStripRe
     m_competitorEditor->setPictureFinder(&m_pictures);
     m_competitorPanel =
         new CompetitorPanel(*m_competitorEditor, *m_databasePanel, *m_stripGrid, this, m_context.metrics);
+    m_pictureButtons = new PictureButtons(*m_competitorEditor, *m_databasePanel, *m_competitorPanel, this,
+                                          m_context.metrics);
 }
 
 void MainWindow::formLoad()
@@ -92,9 +96,17 @@ void MainWindow::setUpGraphicsLocations(GraphicsPlaces &places, SecretStore &sec
         return;
     m_graphicsLocations = new GraphicsLocationsView(places, secrets, m_context.folders, m_context.metrics, this);
     m_cmdFTP = new QPushButton(u"Graphics Locations"_s, this);
-    placeInTwips(m_cmdFTP, m_context.metrics, 12120, 9840, 2175, 390);
+    const QRect place = PictureButtons::kGraphicsLocationsPlace;
+    placeInTwips(m_cmdFTP, m_context.metrics, place.x(), place.y(), place.width(), place.height());
     m_cmdFTP->show();
     connect(m_cmdFTP, &QPushButton::clicked, m_graphicsLocations, &GraphicsLocationsView::cmdFTPClick);
+    // A picture stored here goes on to the LAN share and the FTP server.
+    connect(m_pictureButtons, &PictureButtons::pictureStored, &places,
+            [&places](PictureKind kind, const QString &localPath, const QString &key) {
+                places.copyToLan(kind, localPath, key);
+                places.uploadToFtp(kind, localPath, key);
+            });
+    connect(&places, &GraphicsPlaces::statusShown, m_pictureButtons, &PictureButtons::setStatusText);
     m_graphicsLocations->startUp();
 }
 

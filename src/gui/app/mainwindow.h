@@ -12,6 +12,7 @@ class CompetitorPanel;
 class Database;
 class DatabasePanel;
 class MessageBoxWindow;
+class PictureButtons;
 class SecretStore;
 class ShareWorker;
 class StripTransferView;
@@ -50,6 +51,7 @@ public:
     DatabasePanel *databasePanel() const { return m_databasePanel; }
     CompetitorEditor *competitorEditor() const { return m_competitorEditor; }
     CompetitorPanel *competitorPanel() const { return m_competitorPanel; }
+    PictureButtons *pictureButtons() const { return m_pictureButtons; }
     // The picture look-ups of the whole run, shared by the database's
     // previews and the editor's bold marks.
     const PictureFinder &pictureFinder() const { return m_pictures; }
@@ -84,6 +86,7 @@ private:
     DatabasePanel *m_databasePanel = nullptr;
     CompetitorEditor *m_competitorEditor = nullptr;
     CompetitorPanel *m_competitorPanel = nullptr;
+    PictureButtons *m_pictureButtons = nullptr;
     StripTransferView *m_stripTransfers = nullptr;
     GraphicsLocationsView *m_graphicsLocations = nullptr;
     QPushButton *m_cmdFTP = nullptr;

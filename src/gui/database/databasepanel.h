@@ -63,6 +63,9 @@ public:
     // attach to them); both start disabled.
     bool isFencerPixDeletable() const { return m_fencerPixDeletable; }
     bool isClubLogoDeletable() const { return m_clubLogoDeletable; }
+    // A stored picture makes its button deletable, a delete ends that.
+    void setFencerPixDeletable(bool deletable);
+    void setClubLogoDeletable(bool deletable);
 
     SearchBox *txtSearchName() const { return m_txtSearchName; }
     SearchBox *txtSearchClub() const { return m_txtSearchClub; }
@@ -112,8 +115,6 @@ private:
     void buildDefaultCountry(QWidget *mainWindow);
     SearchBox *makeSearchBox(QWidget *mainWindow, QStringView designText, QStringView toolTip,
                              DatabaseListView *list);
-    void setFencerPixDeletable(bool deletable);
-    void setClubLogoDeletable(bool deletable);
 
     Database &m_database;
     const DataFolders m_folders;

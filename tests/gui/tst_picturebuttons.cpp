@@ -1,0 +1,311 @@
+#include "core/lists/competitoreditor.h"
+#include "gui/app/application.h"
+#include "gui/app/framewindow.h"
+#include "gui/app/mainwindow.h"
+#include "gui/app/messagebox.h"
+#include "gui/database/databaselistview.h"
+#include "gui/database/databasepanel.h"
+#include "gui/database/picturebuttons.h"
+#include "gui/database/previewbox.h"
+#include "gui/database/searchbox.h"
+#include "gui/lists/competitorpanel.h"
+#include "platform/epollstripsockets.h"
+#include "platform/openalsounddevice.h"
+#include "support/filebytes.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using testfiles::writeBytes;
+
+Q_DECLARE_METATYPE(PictureKind)
+
+namespace {
+
+const QByteArray kFencers = "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\r\n"
+                            "Smith,John,,Club A,CA,France\r\n"
+                            "Jones,Mary,Ann,Club B,CB,Wales\r\n";
+const QByteArray kClubs = "Club Name,Club Abrev\r\nClub A,CA\r\nClub B,CB\r\n";
+const QByteArray kCountries = "FRA,France,fra.bmp\r\nWAL,Wales,wal.bmp\r\n";
+
+struct Stored
+{
+    PictureKind kind;
+    QString path;
+    QString key;
+};
+
+} // namespace
+
+// The picture buttons on the real main window, started as the program starts.
+class TestPictureButtons : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void startsDisabledBesideTheOtherControls();
+    void browseStoresTheBitmapUnderTheKey_data();
+    void browseStoresTheBitmapUnderTheKey();
+    void browseThatGetsNoPictureChangesNothing_data();
+    void browseThatGetsNoPictureChangesNothing();
+    void deleteAsksAndFollowsTheAnswer_data();
+    void deleteAsksAndFollowsTheAnswer();
+    void deleteWithoutAFileAsksNothing();
+
+private:
+    QString dataFolder() const { return m_documents + u"/CorvData/"_s; }
+    MainWindow *main() const { return m_app->mainWindow(); }
+    PictureButtons *buttons() const { return main()->pictureButtons(); }
+    DatabasePanel *database() const { return main()->databasePanel(); }
+    CompetitorPanel *competitors() const { return main()->competitorPanel(); }
+    // Jones on row 1, the row-number box back on row 1, the search box of
+    // the kind holding the text.
+    void prepareRow(PictureKind kind, const QString &search);
+    QString browse(PictureKind kind, const QString &file);
+
+    QString m_documents;
+    QString m_photo; // a JPEG picture outside the data folder
+    std::unique_ptr<Application> m_app;
+    QList<Stored> m_stored;
+};
+
+void TestPictureButtons::init()
+{
+    m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(m_documents.startsWith(qEnvironmentVariable("HOME")));
+    QVERIFY(testfiles::makeDataTree(m_documents));
+    QVERIFY(writeBytes(dataFolder() + u"fencers.csv"_s, kFencers));
+    QVERIFY(writeBytes(dataFolder() + u"clubs.csv"_s, kClubs));
+    QVERIFY(writeBytes(dataFolder() + u"countries.csv"_s, kCountries));
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    m_photo = m_documents + u"/photo.jpg"_s;
+    QVERIFY(photo.save(m_photo, "JPG"));
+    // Smith has a picture already.
+    QVERIFY(photo.save(dataFolder() + u"graphics/pix/Fencer_Images/SmithJohn.jpg"_s, "JPG"));
+
+    PlatformServices services;
+    services.stripSockets = [] {
+        return std::make_unique<EpollStripSockets>();
+    };
+    services.openSoundDevice = [](QString *error) -> std::unique_ptr<SoundDevice> {
+        return OpenAlSoundDevice::open(error);
+    };
+    m_app = std::make_unique<Application>(std::move(services), [](int) {});
+    MessageBoxWindow *box = m_app->messageBox();
+    connect(box, &MessageBoxWindow::waitStarted, box, &MessageBoxWindow::cancelButtonClick);
+    QVERIFY(m_app->main());
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->frameWindow()));
+    m_stored.clear();
+    connect(buttons(), &PictureButtons::pictureStored, this,
+            [this](PictureKind kind, const QString &path, const QString &key) {
+                m_stored.append({kind, path, key});
+            });
+    buttons()->setConfirm([](const QString &, const QString &) {
+        qFatal("unexpected question");
+        return false;
+    });
+}
+
+void TestPictureButtons::cleanup()
+{
+    m_app.reset();
+    QDir(m_documents).removeRecursively();
+}
+
+void TestPictureButtons::prepareRow(PictureKind kind, const QString &search)
+{
+    database()->txtSearchName()->setText(u"Jones, Mary Ann"_s);
+    database()->txtSearchClub()->setText(u"Club B"_s);
+    database()->txtSearchCountry()->setText(u"Wales"_s);
+    QTest::mouseClick(competitors()->cmdAdd(), Qt::LeftButton);
+    QCOMPARE(competitors()->txtName(0)->text(), u"Jones, Mary Ann"_s);
+    competitors()->cboFencerNum()->setCurrentIndex(0);
+    (kind == PictureKind::FencerPicture ? database()->txtSearchName() : database()->txtSearchClub())
+        ->setText(search);
+}
+
+QString TestPictureButtons::browse(PictureKind kind, const QString &file)
+{
+    QString folder;
+    buttons()->setChoosePictureFile([&](const QString &initialFolder) {
+        folder = initialFolder;
+        return file;
+    });
+    QTest::mouseClick(kind == PictureKind::FencerPicture ? buttons()->cmdBrowseFencerPix()
+                                                         : buttons()->cmdBrowseClubLogos(),
+                      Qt::LeftButton);
+    return folder;
+}
+
+void TestPictureButtons::startsDisabledBesideTheOtherControls()
+{
+    QCOMPARE(buttons()->cmdBrowseFencerPix()->text(), u"Browse"_s);
+    QCOMPARE(buttons()->cmdDeleteClubLogo()->text(), u"Delete Image"_s);
+    QVERIFY(buttons()->cmdBrowseFencerPix()->isEnabled() && buttons()->cmdBrowseClubLogos()->isEnabled());
+    QVERIFY(!buttons()->cmdDeleteFencerPix()->isEnabled() && !buttons()->cmdDeleteClubLogo()->isEnabled());
+    QVERIFY(buttons()->lblStatus()->text().isEmpty());
+
+    // Nothing of ours covers another control, nor the places kept free.
+    const ScreenMetrics metrics = m_app->context().metrics;
+    const auto toPixels = [&](const QRect &twips) {
+        return metrics.toPixels(twips.left(), twips.top(), twips.width(), twips.height());
+    };
+    QList<QRect> ours{toPixels(PictureButtons::kFencerCapturePlace),
+                      toPixels(PictureButtons::kClubCapturePlace),
+                      toPixels(PictureButtons::kGraphicsLocationsPlace)};
+    const QList<QWidget *> controls{buttons()->fraFencerPix(),       buttons()->fraClubLogo(),
+                                    buttons()->cmdBrowseFencerPix(), buttons()->cmdBrowseClubLogos(),
+                                    buttons()->cmdDeleteFencerPix(), buttons()->cmdDeleteClubLogo(),
+                                    buttons()->lblStatus()};
+    for (QWidget *control : controls) {
+        QCOMPARE(control->parentWidget(), main());
+        QVERIFY(control->isVisible());
+        ours.append(control->geometry());
+    }
+    const QRect window = main()->rect();
+    const int rightHalf = metrics.toPixelsX(9660);
+    for (const QRect &place : ours) {
+        QVERIFY(window.contains(place));
+        QVERIFY(place.left() >= rightHalf);
+    }
+    // "Graphics Locations" takes the place kept for it.
+    QCOMPARE(main()->cmdFTP()->geometry(), toPixels(PictureButtons::kGraphicsLocationsPlace));
+    for (QWidget *other : main()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (controls.contains(other) || other == main()->cmdFTP() || !other->isVisible())
+            continue;
+        for (const QRect &place : ours)
+            QVERIFY2(!place.intersects(other->geometry()), other->metaObject()->className());
+    }
+
+    // The name box's look-up finds Smith's picture: his Delete is enabled.
+    database()->txtSearchName()->setText(u"Smith"_s);
+    QVERIFY(buttons()->cmdDeleteFencerPix()->isEnabled());
+}
+
+void TestPictureButtons::browseStoresTheBitmapUnderTheKey_data()
+{
+    QTest::addColumn<PictureKind>("kind");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("fencer by last name")
+        << PictureKind::FencerPicture << u"Jones"_s << u"graphics/pix/Fencer_Images/JonesMaryAnn.bmp"_s;
+    QTest::newRow("club by name") << PictureKind::ClubLogo << u"Club B"_s
+                                  << u"graphics/pix/Club_Logos/CB.bmp"_s;
+}
+
+void TestPictureButtons::browseStoresTheBitmapUnderTheKey()
+{
+    QFETCH(PictureKind, kind);
+    QFETCH(QString, search);
+    QFETCH(QString, file);
+    const bool fencer = kind == PictureKind::FencerPicture;
+    prepareRow(kind, search);
+    QPushButton *deleteButton = fencer ? buttons()->cmdDeleteFencerPix() : buttons()->cmdDeleteClubLogo();
+    QLineEdit *box = fencer ? competitors()->txtName(0) : competitors()->txtClub(0);
+    QVERIFY(!deleteButton->isEnabled());
+    QVERIFY(!box->font().bold());
+
+    const QString folder = browse(kind, m_photo);
+    QCOMPARE(folder, QFileInfo(dataFolder() + file).path() + u'/');
+    const QString saved = dataFolder() + file;
+    QVERIFY(testfiles::fileBytes(saved).startsWith("BM"));
+    QCOMPARE(QImage(saved).size(), QSize(40, 30));
+    const PreviewBox *preview = fencer ? database()->imgFencer() : database()->imgClub();
+    QCOMPARE(preview->image().size(), QSize(40, 30));
+    QVERIFY(box->font().bold());
+    QVERIFY(deleteButton->isEnabled());
+    QCOMPARE(m_stored.size(), 1);
+    QCOMPARE(m_stored[0].kind, kind);
+    QCOMPARE(m_stored[0].path, saved);
+    QCOMPARE(m_stored[0].key, QFileInfo(file).completeBaseName());
+    QVERIFY(buttons()->lblStatus()->text().contains(QFileInfo(file).fileName()));
+    QVERIFY(QDir(folder).entryList({u"~*"_s}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestPictureButtons::browseThatGetsNoPictureChangesNothing_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("dialog cancelled") << true;
+    QTest::newRow("file that is no picture") << false;
+}
+
+void TestPictureButtons::browseThatGetsNoPictureChangesNothing()
+{
+    QFETCH(bool, cancel);
+    prepareRow(PictureKind::FencerPicture, u"Jones"_s);
+    QImage shown(8, 8, QImage::Format_RGB32);
+    shown.fill(Qt::blue);
+    database()->imgFencer()->setImage(shown);
+    const QString notAPicture = m_documents + u"/notes.jpg"_s;
+    QVERIFY(writeBytes(notAPicture, "these are words"));
+    const CompetitorTable records = main()->competitorEditor()->competitors();
+
+    browse(PictureKind::FencerPicture, cancel ? QString() : notAPicture);
+    QCOMPARE(database()->imgFencer()->image(), shown);
+    QVERIFY(QDir(dataFolder() + u"graphics/pix/Fencer_Images"_s)
+                .entryList(QDir::Files | QDir::Hidden)
+                .contains(u"SmithJohn.jpg"_s));
+    QCOMPARE(
+        QDir(dataFolder() + u"graphics/pix/Fencer_Images"_s).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    QVERIFY(m_stored.isEmpty());
+    QVERIFY(buttons()->lblStatus()->text().isEmpty());
+    QVERIFY(!buttons()->cmdDeleteFencerPix()->isEnabled());
+    QVERIFY(!competitors()->txtName(0)->font().bold());
+    QCOMPARE(main()->competitorEditor()->competitors(), records);
+}
+
+void TestPictureButtons::deleteAsksAndFollowsTheAnswer_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void TestPictureButtons::deleteAsksAndFollowsTheAnswer()
+{
+    QFETCH(bool, ok);
+    prepareRow(PictureKind::FencerPicture, u"Jones"_s);
+    browse(PictureKind::FencerPicture, m_photo);
+    const QString saved = dataFolder() + u"graphics/pix/Fencer_Images/JonesMaryAnn.bmp"_s;
+    QVERIFY(QFile::exists(saved));
+    QVERIFY(buttons()->cmdDeleteFencerPix()->isEnabled());
+
+    QStringList asked;
+    buttons()->setConfirm([&](const QString &title, const QString &text) {
+        asked << title << text;
+        return ok;
+    });
+    QTest::mouseClick(buttons()->cmdDeleteFencerPix(), Qt::LeftButton);
+    QCOMPARE(asked, (QStringList{u"Delete Image"_s, u"Delete JonesMaryAnn.bmp?"_s}));
+    QCOMPARE(database()->lvwFencerData()->selectedRow(), 1);
+    QCOMPARE(QFile::exists(saved), !ok);
+    QCOMPARE(database()->imgFencer()->hasPicture(), !ok);
+    QCOMPARE(competitors()->txtName(0)->font().bold(), !ok);
+    QVERIFY(!buttons()->cmdDeleteFencerPix()->isEnabled());
+    // Smith's picture is another fencer's and stays.
+    QVERIFY(QFile::exists(dataFolder() + u"graphics/pix/Fencer_Images/SmithJohn.jpg"_s));
+}
+
+void TestPictureButtons::deleteWithoutAFileAsksNothing()
+{
+    prepareRow(PictureKind::ClubLogo, u"Club B"_s);
+    browse(PictureKind::ClubLogo, m_photo);
+    QVERIFY(buttons()->cmdDeleteClubLogo()->isEnabled());
+    // The logo goes behind the program's back.
+    QVERIFY(QFile::remove(dataFolder() + u"graphics/pix/Club_Logos/CB.bmp"_s));
+    QTest::mouseClick(buttons()->cmdDeleteClubLogo(), Qt::LeftButton); // the question would end the test
+    QVERIFY(!buttons()->cmdDeleteClubLogo()->isEnabled());
+    QVERIFY(!database()->imgClub()->hasPicture());
+    QVERIFY(competitors()->txtClub(0)->font().bold());
+}
+
+QTEST_MAIN(TestPictureButtons)
+#include "tst_picturebuttons.moc"
