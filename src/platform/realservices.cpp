@@ -1,6 +1,7 @@
 #include "realservices.h"
 
 #include "alsamixer.h"
+#include "curlftpclient.h"
 #include "epollstripsockets.h"
 #include "keychainsecretstore.h"
 #include "openalsounddevice.h"
@@ -28,6 +29,9 @@ PlatformServices realPlatformServices()
     };
     services.shareAccess = [] {
         return std::make_unique<SmbShareAccess>();
+    };
+    services.ftpClient = [] {
+        return std::make_unique<CurlFtpClient>();
     };
     services.secretStore = [] {
         return std::make_unique<KeychainSecretStore>();

@@ -1,0 +1,202 @@
+// Uploads over the FTP client to real pyftpdlib servers on loopback: bytes
+// that arrive whole with progress per block, a file replaced, leftovers of
+// cut uploads cleared, failures that leave nothing behind, and a slow final
+// reply seen from the window's thread through the FTP worker.
+#include "core/pictures/ftpworker.h"
+#include "platform/curlftpclient.h"
+#include "support/filebytes.h"
+#include "support/ftpfaultnames.h"
+#include "support/ftpfixture.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using namespace ftptest;
+using testfiles::fileBytes;
+using testfiles::writeBytes;
+
+Q_DECLARE_METATYPE(LoopbackFtpOptions)
+
+class TestCurlFtpUpload : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void uploadArrivesWhole_data();
+    void uploadArrivesWhole();
+    void uploadReplacesExisting_data();
+    void uploadReplacesExisting();
+    void leftoversOfEarlierUploadsGo();
+    void failedUploadLeavesNothing_data();
+    void failedUploadLeavesNothing();
+    void slowFinalReplyKeepsLoopTurning();
+
+private:
+    Rig m_rig;
+    QByteArray m_bitmap = bitmap();
+};
+
+void TestCurlFtpUpload::initTestCase()
+{
+    if (const QString why = m_rig.start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+}
+
+void TestCurlFtpUpload::uploadArrivesWhole_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    for (const int size : {0, 57, 100, 200, 250})
+        QTest::addRow("%d bytes", size) << numbered(size);
+    QTest::newRow("640x480 bitmap") << bitmap();
+}
+
+void TestCurlFtpUpload::uploadArrivesWhole()
+{
+    QFETCH(QByteArray, bytes);
+    const QString source = m_rig.localFile(u"source.bmp"_s, bytes);
+    const QString name = u"Jean-Éric #%1 100%.bmp"_s.arg(bytes.size());
+    CurlFtpClient client;
+    OPEN_OR_FAIL(client, m_rig.server->login());
+    Progress progress;
+    const FtpResult result =
+        client.upload(Uploads, name, source, 100, [&progress](qint64 sent, qint64 total) {
+            progress.append({sent, total});
+        });
+    QVERIFY2(result.ok(), qPrintable(result.detail));
+    QCOMPARE(fileBytes(m_rig.server->diskPath(Uploads + u'/' + name)), bytes);
+    QCOMPARE(progress, fullBlocks(bytes.size(), 100));
+    QCOMPARE(temporariesIn(*m_rig.server, Uploads), QStringList());
+}
+
+void TestCurlFtpUpload::uploadReplacesExisting_data()
+{
+    QTest::addColumn<bool>("renameReplaces");
+    QTest::newRow("rename replaces") << true;
+    QTest::newRow("rename keeps the target") << false;
+}
+
+void TestCurlFtpUpload::uploadReplacesExisting()
+{
+    QFETCH(bool, renameReplaces);
+    LoopbackFtpServer *server = m_rig.serverFor({.renameReplaces = renameReplaces});
+    QVERIFY(server);
+    QVERIFY(writeBytes(server->diskPath(Uploads + u"/photo.jpg"_s), "old picture, longer than the new one"));
+    CurlFtpClient client;
+    OPEN_OR_FAIL(client, server->login());
+    const FtpResult result =
+        client.upload(Uploads, u"photo.jpg"_s, m_rig.localFile(u"new.jpg"_s, "new"), 100, {});
+    QVERIFY2(result.ok(), qPrintable(result.detail));
+    QCOMPARE(fileBytes(server->diskPath(Uploads + u"/photo.jpg"_s)), "new");
+    QCOMPARE(QDir(server->diskPath(Uploads)).entryList(QDir::Files | QDir::Hidden),
+             QStringList{u"photo.jpg"_s});
+}
+
+void TestCurlFtpUpload::leftoversOfEarlierUploadsGo()
+{
+    const QString folder = u"/Leftovers"_s;
+    QVERIFY(QDir().mkpath(m_rig.server->diskPath(folder)));
+    const QStringList ours = {u"~pic.jpg.abc123"_s, u"~PIC.JPG.zz99xx"_s, u"~other.jpg.k3x9qz"_s};
+    const QStringList others = {u"~pic.jpg2.abc123"_s, u"~pic.jpg.abc12"_s, u"~pic.jpg.abc_23"_s};
+    for (const QString &name : ours + others)
+        QVERIFY(writeBytes(m_rig.server->diskPath(folder + u'/' + name), "cut"));
+    const QString source = m_rig.localFile(u"pic.jpg"_s, "picture");
+    CurlFtpClient client;
+    OPEN_OR_FAIL(client, m_rig.server->login());
+    QVERIFY(client.upload(folder, u"pic.jpg"_s, source, 100, {}).ok());
+    // The second upload into the folder clears from the first one's listing.
+    QVERIFY(client.upload(folder, u"other.jpg"_s, source, 100, {}).ok());
+    QStringList left = QDir(m_rig.server->diskPath(folder)).entryList(QDir::Files | QDir::Hidden);
+    QStringList expected = others + QStringList{u"pic.jpg"_s, u"other.jpg"_s};
+    left.sort();
+    expected.sort();
+    QCOMPARE(left, expected);
+}
+
+void TestCurlFtpUpload::failedUploadLeavesNothing_data()
+{
+    QTest::addColumn<LoopbackFtpServer::Options>("options");
+    QTest::addColumn<int>("replySeconds");
+    QTest::addColumn<FtpFault>("expected");
+    QTest::newRow("no write permission")
+        << LoopbackFtpServer::Options{.permissions = u"elr"_s} << 10 << FtpFault::Failed;
+    QTest::newRow("disk full midway")
+        << LoopbackFtpServer::Options{.fileSizeLimit = 64 * 1024} << 10 << FtpFault::Failed;
+    QTest::newRow("connection cut midway")
+        << LoopbackFtpServer::Options{.cutAfterBytes = 64 * 1024} << 10 << FtpFault::Failed;
+    QTest::newRow("final reply too late")
+        << LoopbackFtpServer::Options{.finalReplyDelay = 3} << 1 << FtpFault::NoConnection;
+}
+
+void TestCurlFtpUpload::failedUploadLeavesNothing()
+{
+    QFETCH(LoopbackFtpServer::Options, options);
+    QFETCH(int, replySeconds);
+    QFETCH(FtpFault, expected);
+    LoopbackFtpServer *server = m_rig.serverFor(options);
+    QVERIFY(server);
+    const QString photo = server->diskPath(Uploads + u"/photo.jpg"_s);
+    QVERIFY(writeBytes(photo, "old picture"));
+    CurlFtpClient client(CurlFtpTimeouts{10000, replySeconds, 10});
+    OPEN_OR_FAIL(client, server->login());
+    const FtpResult result =
+        client.upload(Uploads, u"photo.jpg"_s, m_rig.localFile(u"big.bmp"_s, m_bitmap), 100, {});
+    qInfo("%s", qPrintable(result.detail));
+    QCOMPARE(result.fault, expected);
+    QVERIFY(!result.detail.isEmpty());
+    QCOMPARE(fileBytes(photo), "old picture");
+    QCOMPARE(temporariesIn(*server, Uploads), QStringList());
+}
+
+void TestCurlFtpUpload::slowFinalReplyKeepsLoopTurning()
+{
+    LoopbackFtpServer *server = m_rig.serverFor({.finalReplyDelay = 3});
+    QVERIFY(server);
+    const QString source = m_rig.localFile(u"slow.bin"_s, numbered(250));
+    FtpWorker worker(std::make_unique<CurlFtpClient>());
+    QObject context;
+    Progress progress;
+    QList<QThread *> progressThreads;
+    std::optional<FtpResult> done;
+    worker.run<FtpResult>(
+        [login = server->login(), source, &progress, &progressThreads](FtpClient &client,
+                                                                       const FtpWorker::Report &report) {
+            FtpResult result = client.open(login);
+            if (result.ok())
+                result = client.upload(Uploads, u"slow.bin"_s, source, 100, [&](qint64 sent, qint64 total) {
+                    report([&progress, &progressThreads, sent, total] {
+                        progress.append({sent, total});
+                        progressThreads.append(QThread::currentThread());
+                    });
+                });
+            client.close();
+            return result;
+        },
+        &context, [&done](FtpResult result) { done = result; });
+
+    QElapsedTimer sinceTick;
+    qint64 worstGapMs = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    connect(&ticks, &QTimer::timeout, &context,
+            [&] { worstGapMs = std::max(worstGapMs, sinceTick.restart()); });
+    QElapsedTimer took;
+    took.start();
+    sinceTick.start();
+    ticks.start(10);
+    QTRY_VERIFY_WITH_TIMEOUT(done.has_value(), 15000);
+    ticks.stop();
+    QVERIFY2(done->ok(), qPrintable(done->detail));
+    QCOMPARE_GE(took.elapsed(), 3000); // the server really held its reply back
+    QCOMPARE_LT(worstGapMs, 100);
+    QCOMPARE(progress, fullBlocks(250, 100));
+    QCOMPARE(progressThreads, QList<QThread *>(2, QThread::currentThread()));
+}
+
+QTEST_GUILESS_MAIN(TestCurlFtpUpload)
+#include "tst_curlftpupload.moc"
