@@ -1,0 +1,140 @@
+#include "core/pictures/ftpworker.h"
+#include "core/pictures/graphicsplaces.h"
+#include "core/shares/localshareaccess.h"
+#include "core/shares/shareworker.h"
+#include "platform/curlftpclient.h"
+#include "support/filebytes.h"
+#include "support/ftpfixture.h"
+#include "support/ftpserver.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The graphics locations against a real FTP server on loopback: the lamps,
+// the status lines and an upload as the program makes them.
+class TestGraphicsPlacesFtp : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lampsAndUploadAgainstTheServer_data();
+    void lampsAndUploadAgainstTheServer();
+    void certificates_data();
+    void certificates();
+
+private:
+    struct Run
+    {
+        QTemporaryDir lan;
+        ShareWorker shares{std::make_unique<LocalShareAccess>(lan.path())};
+        FtpWorker ftp{std::make_unique<CurlFtpClient>()};
+        GraphicsPlaces places{&shares, &ftp};
+        QStringList statuses;
+
+        explicit Run(const LoopbackFtpServer &server, const QString &password)
+        {
+            QObject::connect(&places, &GraphicsPlaces::statusShown, &places,
+                             [this](const QString &text) { statuses << text; });
+            places.setFtpPort(server.port());
+            places.setFtpLogin(server.login().user, password);
+            places.lanStoreClicked(0);
+            places.ftpHostChanged(u"127.0.0.1"_s);
+        }
+        bool settle()
+        {
+            return QTest::qWaitFor([this] { return !places.isTesting(); }, 20000);
+        }
+    };
+};
+
+void TestGraphicsPlacesFtp::lampsAndUploadAgainstTheServer_data()
+{
+    QTest::addColumn<bool>("rightPassword");
+    QTest::addColumn<bool>("logoUploads");
+    QTest::addColumn<QColor>("lamp");
+    QTest::addColumn<QStringList>("statuses");
+
+    QTest::newRow("both upload folders") << true << true << QColor(0, 255, 0)
+                                         << QStringList{u"Internet Connected..."_s};
+    QTest::newRow("no logo uploads") << true << false << QColor(255, 255, 0) << QStringList{u"Internet Connected..."_s};
+    QTest::newRow("wrong password") << false << true << QColor(Qt::black)
+                                    << QStringList{u"No Internet Connection..."_s};
+}
+
+void TestGraphicsPlacesFtp::lampsAndUploadAgainstTheServer()
+{
+    QFETCH(bool, rightPassword);
+    QFETCH(bool, logoUploads);
+    if (const QString why = LoopbackFtpServer::unavailableReason(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    LoopbackFtpServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(QDir().mkpath(server.diskPath(ftptest::Uploads)));
+    if (logoUploads)
+        QVERIFY(QDir().mkpath(server.diskPath(ftptest::Pix + u"/Club_Logos/Uploads"_s)));
+
+    Run run(server, rightPassword ? server.login().password : u"wrong"_s);
+    QVERIFY(run.settle());
+    run.statuses.clear();
+    run.places.formActivate();
+    QVERIFY(run.settle());
+    QTEST(run.places.ftpLamp(), "lamp");
+    QTEST(run.statuses, "statuses");
+    if (!rightPassword)
+        return;
+
+    // A stored picture of 250 bytes arrives whole in the upload folder.
+    const QString local = run.lan.filePath(u"DoeJane.bmp"_s);
+    QVERIFY(testfiles::writeBytes(local, QByteArray(250, 'p')));
+    run.statuses.clear();
+    QSignalSpy finished(&run.places, &GraphicsPlaces::copyFinished);
+    run.places.uploadToFtp(PictureKind::FencerPicture, local, u"DoeJane"_s);
+    QVERIFY(finished.wait(20000));
+    QVERIFY(finished[0][0].toBool());
+    QCOMPARE(testfiles::fileBytes(server.diskPath(ftptest::Uploads + u"/DoeJane.bmp"_s)), QByteArray(250, 'p'));
+    QCOMPARE(run.statuses.last(), u"bytes copied  250, complete"_s);
+}
+
+void TestGraphicsPlacesFtp::certificates_data()
+{
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("trusted") << true;
+    QTest::newRow("not trusted") << false;
+}
+
+void TestGraphicsPlacesFtp::certificates()
+{
+    QFETCH(bool, trusted);
+    if (const QString why = LoopbackFtpServer::tlsUnavailableReason(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QTemporaryDir certificates;
+    QString error;
+    QVERIFY2(LoopbackFtpServer::makeCertificates(certificates.path(), u"IP:127.0.0.1"_s, &error), qPrintable(error));
+    LoopbackFtpServer::Options options;
+    options.certificate = certificates.filePath(u"server.pem"_s);
+    LoopbackFtpServer server(options);
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(QDir().mkpath(server.diskPath(ftptest::Uploads)));
+    QVERIFY(QDir().mkpath(server.diskPath(ftptest::Pix + u"/Club_Logos/Uploads"_s)));
+
+    Run run(server, server.login().password);
+    if (trusted)
+        run.places.setFtpCaFile(certificates.filePath(u"ca.pem"_s));
+    QVERIFY(run.settle());
+    run.statuses.clear();
+    run.places.formActivate();
+    QVERIFY(run.settle());
+    if (trusted) {
+        QCOMPARE(run.places.ftpLamp(), QColor(0, 255, 0));
+        return;
+    }
+    QCOMPARE(run.statuses.size(), 1);
+    QVERIFY2(run.statuses[0].contains(u"the server's certificate is not trusted"_s), qPrintable(run.statuses[0]));
+    QVERIFY(!run.places.ftpImagesReachable());
+}
+
+QTEST_GUILESS_MAIN(TestGraphicsPlacesFtp)
+#include "tst_graphicsplacesftp.moc"
