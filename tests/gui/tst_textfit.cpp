@@ -3,6 +3,8 @@
 // The windows are laid out in twips for Arial, Courier New and Times New
 // Roman; on Linux fontconfig stands metric-compatible faces in for them, and
 // any other face (DejaVu, say) is wider and cuts texts off.
+#include "core/pictures/graphicsplaces.h"
+#include "gui/pictures/graphicslocationswindow.h"
 #include "core/app/appcontext.h"
 #include "core/database/database.h"
 #include "core/database/databasereader.h"
@@ -74,6 +76,20 @@ struct Placed
 Placed place(const QFont &font, const QString &text, const QRectF &room, Qt::Alignment alignment)
 {
     const QFontMetricsF metrics(font);
+    if (text.contains(u'\n')) {
+        // Lines of their own, centred one below the other as a button draws them.
+        const QStringList lines = text.split(u'\n');
+        qreal widest = 0;
+        for (const QString &line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        const QSizeF size(widest, lines.size() * metrics.lineSpacing());
+        QRectF box(room.topLeft(), size);
+        if (alignment & Qt::AlignHCenter)
+            box.moveLeft(room.left() + (room.width() - size.width()) / 2);
+        if (alignment & Qt::AlignVCenter)
+            box.moveTop(room.top() + (room.height() - size.height()) / 2);
+        return {box, box};
+    }
     const qreal advance = metrics.horizontalAdvance(text);
     qreal x = room.left();
     if (alignment & Qt::AlignHCenter)
@@ -247,6 +263,7 @@ enum class Scene
     SoundConfiguration,
     MessageBox,
     ProgressWindow,
+    GraphicsLocations,
 };
 
 } // namespace
@@ -281,6 +298,7 @@ private:
     std::unique_ptr<SoundEngine> m_sound;
     std::unique_ptr<RepeaterState> m_state;
     std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<GraphicsPlaces> m_places;
 };
 
 void TestTextFit::initTestCase()
@@ -417,6 +435,15 @@ QWidget *TestTextFit::build(Scene scene)
     case Scene::MessageBox:
         m_messageBox = std::make_unique<MessageBoxWindow>(m_context.metrics);
         return m_messageBox.get();
+    case Scene::GraphicsLocations: {
+        m_window.reset();
+        m_places = std::make_unique<GraphicsPlaces>(nullptr, nullptr);
+        auto *window = new GraphicsLocationsWindow(*m_places, m_context.metrics);
+        m_window.reset(window);
+        window->setSyncAvailable(true);
+        window->lblStatus()->setText(QString::fromUtf16(kUntrustedCertificateText));
+        return window;
+    }
     case Scene::ProgressWindow: {
         auto *window = new LoadScreen(m_context.metrics);
         m_window.reset(window);
@@ -446,6 +473,7 @@ void TestTextFit::textsShowWhole_data()
                                                     QString::fromUtf16(kReadingClubDataMessage),
                                                     QString::fromUtf16(kExtractingClubsMessage),
                                                     QString::fromUtf16(kImportingDataMessage)};
+    QTest::newRow("graphics locations") << Scene::GraphicsLocations << QStringList();
 }
 
 void TestTextFit::textsShowWhole()

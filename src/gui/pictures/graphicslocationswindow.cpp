@@ -70,7 +70,8 @@ GraphicsLocationsWindow::GraphicsLocationsWindow(GraphicsPlaces &places, const S
     m_txtLocalLAN = new QLineEdit(QString::fromUtf16(kDesignLanPath), frame);
     placeInTwips(m_txtLocalLAN, m_metrics, 2760, 240, 4215, 360);
     auto *first = new QLabel(u"1st"_s, frame);
-    placeInTwips(first, m_metrics, 2370, 315, 300, 300);
+    // Wider than the design's 300 twips, which cut "2nd" at this font.
+    placeInTwips(first, m_metrics, 2370, 315, 375, 300);
     m_shpLAN = lamp(frame, m_metrics, 120, 360);
 
     m_chkFTPStore = new QCheckBox(u"Include FTP Server:"_s, frame);
@@ -79,14 +80,18 @@ GraphicsLocationsWindow::GraphicsLocationsWindow(GraphicsPlaces &places, const S
     m_txtWebFTP = new QLineEdit(QString::fromUtf16(kDesignFtpHost), frame);
     placeInTwips(m_txtWebFTP, m_metrics, 2760, 735, 4215, 360);
     auto *second = new QLabel(u"2nd"_s, frame);
-    placeInTwips(second, m_metrics, 2370, 825, 300, 300);
+    placeInTwips(second, m_metrics, 2370, 825, 375, 300);
     m_shpFTP = lamp(frame, m_metrics, 120, 840);
-    for (QCheckBox *box : {m_chkLANStore, m_chkFTPStore})
+    for (QCheckBox *box : {m_chkLANStore, m_chkFTPStore}) {
         box->setPalette(palette);
+        // The design leaves little room between the box and its caption.
+        box->setStyleSheet(u"QCheckBox { spacing: 3px; }"_s);
+    }
 
     m_cmdDone = new QPushButton(u"Done"_s, frame);
     placeInTwips(m_cmdDone, m_metrics, 240, 1320, 1815, 585);
-    m_cmdSyncAll = new QPushButton(u"Synchronize Local Graphics"_s, frame);
+    // Too long for one line at the design width: two lines, as designed.
+    m_cmdSyncAll = new QPushButton(u"Synchronize Local\nGraphics"_s, frame);
     placeInTwips(m_cmdSyncAll, m_metrics, 2520, 1320, 2175, 585);
     m_cmdSaveFTP = new QPushButton(u"Save as Default"_s, frame);
     placeInTwips(m_cmdSaveFTP, m_metrics, 5160, 1320, 1815, 585);
