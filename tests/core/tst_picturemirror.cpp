@@ -4,6 +4,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(MirrorCode)
@@ -41,6 +44,8 @@ private Q_SLOTS:
     void mirrorsPixelPlaces_data();
     void mirrorsPixelPlaces();
     void readErrorEndsIt();
+    void copyOfThePictureGivesThePixelsOfTheMirror_data();
+    void copyOfThePictureGivesThePixelsOfTheMirror();
 };
 
 void TestPictureMirror::mirrorsAtEveryDepth_data()
@@ -126,6 +131,44 @@ void TestPictureMirror::readErrorEndsIt()
     QCOMPARE(error->number, kInvalidBitsPerPixelError);
     QCOMPARE(error->description, u"Invalid number of bits per pixel: 1"_s);
     QCOMPARE(target, before);
+}
+
+void TestPictureMirror::copyOfThePictureGivesThePixelsOfTheMirror_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("ownTable"); // 8 bits: a table of the picture's own, not the system palette
+    for (int depth : {8, 15, 16, 24, 32})
+        QTest::addRow("%d bits", depth) << depth << false;
+    QTest::newRow("8 bits, a table of its own") << 8 << true;
+}
+
+void TestPictureMirror::copyOfThePictureGivesThePixelsOfTheMirror()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, ownTable);
+
+    SystemPalette palette;
+    QImage source = randomPicture(depth, QSize(9, 5), quint32(depth));
+    if (ownTable) {
+        QList<QRgb> table = SystemPalette::standardEntries();
+        std::reverse(table.begin(), table.end());
+        source.setColorTable(table);
+    }
+    // What a read, the mirror of the pixels and a write give.
+    PixelArray read;
+    int readDepth = 0;
+    QCOMPARE(getBitmapPixels(source, read, readDepth, palette), std::nullopt);
+    QImage expected;
+    PixelArray mirrored = mirrorPixels(read, MirrorCode::Both);
+    QCOMPARE(setBitmapPixels(expected, readDepth, mirrored, palette), std::nullopt);
+
+    QImage target;
+    QCOMPARE(rotatePicture(source, target, MirrorCode::Both, palette), std::nullopt);
+    QCOMPARE(target.format(), expected.format());
+    QCOMPARE(target.colorTable(), expected.colorTable());
+    for (int y = 0; y < target.height(); ++y)
+        QVERIFY(std::memcmp(target.constScanLine(y), expected.constScanLine(y),
+                            std::size_t(target.width() * target.depth() / 8)) == 0);
 }
 
 QTEST_GUILESS_MAIN(TestPictureMirror)

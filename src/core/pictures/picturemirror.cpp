@@ -1,5 +1,9 @@
 #include "core/pictures/picturemirror.h"
 
+#include "core/pictures/systempalette.h"
+
+#include <QSet>
+
 #include <algorithm>
 
 PixelArray mirrorPixels(const PixelArray &source, MirrorCode code)
@@ -20,9 +24,52 @@ PixelArray mirrorPixels(const PixelArray &source, MirrorCode code)
     return mirrored;
 }
 
+namespace {
+
+// Whether a read and a write at the picture's depth give back every pixel
+// unchanged, so that mirroring the picture itself is the same as mirroring
+// its pixels: true at 15, 16, 24 and 32 bits (the spare byte aside), and at
+// 8 bits when the picture's table is the system palette without a repeated
+// colour.
+bool keepsItsPixels(const QImage &source, const SystemPalette &palette)
+{
+    switch (source.format()) {
+    case QImage::Format_RGB555:
+    case QImage::Format_RGB16:
+    case QImage::Format_BGR888:
+    case QImage::Format_RGB32:
+        return true;
+    case QImage::Format_Indexed8: {
+        const QList<QRgb> &entries = palette.entries();
+        return source.colorTable() == entries && entries.size() == 256 &&
+               QSet<QRgb>(entries.cbegin(), entries.cend()).size() == entries.size();
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 std::optional<BitmapError> rotatePicture(QImage &source, QImage &target, MirrorCode code,
                                          SystemPalette &palette)
 {
+    // A full frame costs a copy where the pixels come through unchanged; the
+    // result is the one the read, mirror and write below would give.
+    if (keepsItsPixels(source, palette)) {
+        const bool leftRight = code == MirrorCode::LeftRight || code == MirrorCode::Both;
+        const bool topBottom = code == MirrorCode::TopBottom || code == MirrorCode::Both;
+        target = source.mirrored(leftRight, topBottom);
+        if (target.format() == QImage::Format_RGB32) {
+            // A write leaves the spare byte 0.
+            for (int y = 0; y < target.height(); ++y) {
+                auto *line = reinterpret_cast<quint32 *>(target.scanLine(y));
+                for (int x = 0; x < target.width(); ++x)
+                    line[x] &= 0x00FFFFFFu;
+            }
+        }
+        return std::nullopt;
+    }
     PixelArray src;
     int depth = 0;
     if (auto error = getBitmapPixels(source, src, depth, palette))

@@ -11,6 +11,11 @@
 //   BM_Write8BitsUnremembered one search of all 256 entries per pixel, the
 //                            cost the memory saves (reference)
 //   BM_Mirror24Bits          a 24-bit snapshot mirrored both ways
+//   BM_Mirror                a camera snapshot mirrored both ways at every
+//                            depth (8, 15, 16, 24, 32) at 640 x 480 and
+//                            1920 x 1080; a 1920 x 1080 frame must stay under
+//                            20 ms at any depth, 8 bits included (the system
+//                            palette's memory kept from frame to frame)
 #include "core/pictures/bitmappixels.h"
 #include "core/pictures/picturemirror.h"
 #include "core/pictures/systempalette.h"
@@ -144,6 +149,51 @@ void BM_Mirror24Bits(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Mirror24Bits)->Unit(benchmark::kMillisecond);
+
+QImage::Format formatOfDepth(int depth)
+{
+    switch (depth) {
+    case 8:
+        return QImage::Format_Indexed8;
+    case 15:
+        return QImage::Format_RGB555;
+    case 16:
+        return QImage::Format_RGB16;
+    case 24:
+        return QImage::Format_BGR888;
+    default:
+        return QImage::Format_RGB32;
+    }
+}
+
+void BM_Mirror(benchmark::State &state)
+{
+    const int depth = int(state.range(0));
+    const int width = int(state.range(1));
+    const int height = width == 640 ? 480 : 1080;
+    SystemPalette palette;
+    // A camera's picture at that size, stored at the depth as a snapshot is.
+    const PixelArray full = cameraPixels();
+    PixelArray pixels(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels(x, y) = full(x, y);
+    QImage source(width, height, formatOfDepth(depth));
+    if (depth == 8)
+        source.setColorTable(SystemPalette::standardEntries());
+    if (setBitmapPixels(source, depth, pixels, palette))
+        qFatal("cannot make the frame");
+    QImage target;
+    for (auto _ : state) {
+        if (rotatePicture(source, target, MirrorCode::Both, palette))
+            state.SkipWithError("mirror failed");
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_Mirror)
+    ->ArgsProduct({{8, 15, 16, 24, 32}, {640, 1920}})
+    ->ArgNames({"depth", "width"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
