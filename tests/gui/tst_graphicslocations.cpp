@@ -121,9 +121,9 @@ void TestGraphicsLocations::windowShowsLampsAndSavesDefaults()
     QTest::mouseClick(m_app->mainWindow()->cmdFTP(), Qt::LeftButton);
     QVERIFY(window()->isVisible());
     QCOMPARE(window()->windowTitle(), u"Graphics Locations"_s);
-    // The synchronisation window does not exist yet.
-    QVERIFY(!window()->cmdSyncAll()->isEnabled());
     QVERIFY(settle());
+    // The synchronisation window can be opened once a place was found.
+    QVERIFY(window()->cmdSyncAll()->isEnabled());
     QVERIFY2(window()->shpLAN()->styleSheet().contains(u"#00ff00"_s), qPrintable(window()->shpLAN()->styleSheet()));
     QVERIFY(window()->shpFTP()->styleSheet().contains(u"#ffff00"_s));
 

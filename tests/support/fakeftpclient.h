@@ -24,6 +24,7 @@ public:
     QSet<QString> folders;
     QSet<QString> failingUploads; // names whose upload breaks off
     QMap<QString, QByteArray> files; // "/folder/name"
+    QMap<QString, QStringList> scriptedListings; // folder -> names listed as given, whatever they are
 
     void addFolders(const QStringList &paths)
     {
@@ -43,7 +44,7 @@ public:
     }
 
     mutable QMutex mutex;
-    QStringList log; // "open HOST", "cwd FOLDER", "upload FOLDER/NAME", "close"
+    QStringList log; // "open HOST", "cwd FOLDER", "upload FOLDER/NAME", "download FOLDER/NAME", "close"
 };
 
 class FakeFtpClient final : public FtpClient
@@ -80,6 +81,10 @@ public:
             listing.result = {FtpFault::NotFound, QStringLiteral("no such folder")};
             return listing;
         }
+        if (m_server->scriptedListings.contains(folder)) {
+            listing.files = m_server->scriptedListings.value(folder);
+            return listing;
+        }
         for (auto it = m_server->files.cbegin(); it != m_server->files.cend(); ++it)
             if (it.key().startsWith(folder + u'/') && !it.key().mid(folder.size() + 1).contains(u'/'))
                 listing.files << it.key().mid(folder.size() + 1);
@@ -109,6 +114,7 @@ public:
     FtpResult download(const QString &folder, const QString &name, const QString &localFile, qint64 maxBytes) override
     {
         QMutexLocker lock(&m_server->mutex);
+        m_server->log << QStringLiteral("download ") + folder + u'/' + name;
         const auto it = m_server->files.constFind(folder + u'/' + name);
         if (!m_open || it == m_server->files.cend())
             return {FtpFault::NotFound, QStringLiteral("no such file")};

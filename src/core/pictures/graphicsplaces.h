@@ -32,6 +32,16 @@ public:
     // The login and, for tests, the port and the trusted certificates.
     void setFtpLogin(const QString &user, const QString &password);
     const QString &ftpUser() const { return m_server.user; }
+    // The server as the places reach it: the host box, the port and the login.
+    FtpServer ftpServer() const
+    {
+        FtpServer server = m_server;
+        server.host = m_settings.ftpHost;
+        return server;
+    }
+    // The workers the places use, for other work on the same places.
+    ShareWorker *shareWorker() const { return m_shares; }
+    FtpWorker *ftpWorker() const { return m_ftp; }
     void setFtpPort(int port) { m_server.port = port; }
     void setFtpCaFile(const QString &caFile) { m_server.caFile = caFile; }
 

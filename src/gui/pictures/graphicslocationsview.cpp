@@ -3,11 +3,14 @@
 #include "core/app/filelookup.h"
 #include "core/app/settingsfiles.h"
 #include "core/pictures/graphicsplaces.h"
+#include "core/pictures/picturesync.h"
 #include "core/shares/secretstore.h"
 #include "graphicslocationswindow.h"
+#include "syncgraphicswindow.h"
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
 
@@ -19,7 +22,9 @@ constexpr auto kUserSetting = u"graphicsLocations/ftpUser";
 
 QString storedUser()
 {
-    return QSettings().value(QString::fromUtf16(kUserSetting), QString::fromUtf16(kDefaultFtpUser)).toString();
+    return QSettings()
+        .value(QString::fromUtf16(kUserSetting), QString::fromUtf16(kDefaultFtpUser))
+        .toString();
 }
 
 } // namespace
@@ -27,16 +32,30 @@ QString storedUser()
 GraphicsLocationsView::GraphicsLocationsView(GraphicsPlaces &places, SecretStore &secrets,
                                              const DataFolders &folders, const ScreenMetrics &metrics,
                                              QWidget *mainWindow)
-    : QObject(mainWindow), m_places(places), m_secrets(secrets), m_folders(folders), m_mainWindow(mainWindow),
-      m_window(new GraphicsLocationsWindow(places, metrics, mainWindow))
+    : QObject(mainWindow), m_places(places), m_secrets(secrets), m_folders(folders), m_metrics(metrics),
+      m_mainWindow(mainWindow), m_window(new GraphicsLocationsWindow(places, metrics, mainWindow))
 {
     m_window->setSaveDefaults([this](const QByteArray &bytes) { return saveDefaults(bytes); });
-    m_window->setLoginGiven([this](const QString &user, const QString &password) { keepLogin(user, password); });
+    m_window->setLoginGiven(
+        [this](const QString &user, const QString &password) { keepLogin(user, password); });
     m_window->setShowMessage([this](const QString &title, const QString &text) {
         QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, m_window);
         box.setTextFormat(Qt::PlainText);
         box.exec();
     });
+    m_window->setSyncAvailable(true);
+    connect(m_window->cmdSyncAll(), &QPushButton::clicked, this, &GraphicsLocationsView::cmdSyncAllClick);
+}
+
+void GraphicsLocationsView::cmdSyncAllClick()
+{
+    if (!m_syncWindow) {
+        m_sync = new PictureSync(m_places.shareWorker(), m_places.ftpWorker(), this);
+        m_syncWindow = new SyncGraphicsWindow(*m_sync, m_places, m_folders, m_metrics, m_mainWindow);
+        m_syncWindow->setLoginGiven(
+            [this](const QString &user, const QString &password) { keepLogin(user, password); });
+    }
+    m_syncWindow->showAgain();
 }
 
 void GraphicsLocationsView::startUp()
@@ -44,13 +63,13 @@ void GraphicsLocationsView::startUp()
     const QString user = storedUser();
     m_secrets.read(QString::fromUtf16(kPasswordKey),
                    [this, guard = QPointer<GraphicsLocationsView>(this), user](SecretStore::Status status,
-                                                                             const QString &password) {
+                                                                               const QString &password) {
                        if (!guard)
                            return;
                        m_places.setFtpLogin(user, status == SecretStore::Status::Done ? password : QString());
                        GraphicsLocationSettings settings = m_places.settings();
-                       if (const std::optional<QByteArray> bytes = readWholeFile(
-                               pathIgnoringCase(m_folders.dataFolder, kFtpDefaultsFileName)))
+                       if (const std::optional<QByteArray> bytes =
+                               readWholeFile(pathIgnoringCase(m_folders.dataFolder, kFtpDefaultsFileName)))
                            settings = readFtpDefaults(*bytes, settings);
                        m_places.applySettings(settings);
                        m_window->showSettings(m_places.settings());

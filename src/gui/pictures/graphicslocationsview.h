@@ -7,6 +7,8 @@
 
 class GraphicsLocationsWindow;
 class GraphicsPlaces;
+class PictureSync;
+class SyncGraphicsWindow;
 class SecretStore;
 class QWidget;
 
@@ -26,12 +28,16 @@ public:
                           const ScreenMetrics &metrics, QWidget *mainWindow);
 
     GraphicsLocationsWindow *window() const { return m_window; }
+    // The synchronisation window, made on the first use of its button.
+    SyncGraphicsWindow *syncWindow() const { return m_syncWindow; }
 
     // The login from the settings and the secret store, the window's controls
     // from "FtpDefaults.kub", then the test of both places.
     void startUp();
     // "Graphics Locations" on the main window.
     void cmdFTPClick();
+    // "Synchronize Local Graphics": the synchronisation window, not modal.
+    void cmdSyncAllClick();
     // The login dialog's answer.
     void keepLogin(const QString &user, const QString &password);
 
@@ -45,6 +51,9 @@ private:
     GraphicsPlaces &m_places;
     SecretStore &m_secrets;
     const DataFolders m_folders;
+    const ScreenMetrics m_metrics;
     QWidget *m_mainWindow;
     GraphicsLocationsWindow *m_window;
+    PictureSync *m_sync = nullptr;
+    SyncGraphicsWindow *m_syncWindow = nullptr;
 };

@@ -1,0 +1,397 @@
+#include "picturesync.h"
+
+#include "core/pictures/ftpworker.h"
+#include "core/pictures/graphicslocations.h"
+#include "core/pictures/syncjobs.h"
+#include "core/shares/shareworker.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The counters change at most this often while files fly by.
+constexpr int kShowEveryMs = 40;
+constexpr int kPhaseCount = 8;
+
+enum class Transfer
+{
+    LanToLocal,
+    LocalToLan,
+    FtpToLocal,
+    LocalToFtp
+};
+
+// Phases 1 to 8 as indexes 0 to 7: each transfer for pictures, then logos.
+Transfer transferOf(int index)
+{
+    return Transfer(index / 2);
+}
+
+bool isLogos(int index)
+{
+    return index % 2 == 1;
+}
+
+QString folderName(bool logos)
+{
+    return QString::fromUtf16(logos ? kClubLogosFolderName : kFencerImagesFolderName);
+}
+
+QString lanFolder(const SyncPlaces &places, bool logos)
+{
+    QString root = places.lanRoot;
+    if (!root.endsWith(u'\\'))
+        root += u'\\';
+    return root + folderName(logos);
+}
+
+QString localFolder(const SyncPlaces &places, bool logos)
+{
+    return logos ? places.localLogos : places.localImages;
+}
+
+QString ftpFolder(bool logos)
+{
+    return QString::fromUtf16(kFtpPixFolder) + u'/' + folderName(logos);
+}
+
+QString ftpUploadFolder(bool logos)
+{
+    return QString::fromUtf16(logos ? kFtpLogosUploadFolder : kFtpImagesUploadFolder);
+}
+
+bool gateHolds(const SyncPlaces &places, int index)
+{
+    const bool logos = isLogos(index);
+    switch (transferOf(index)) {
+    case Transfer::LanToLocal:
+    case Transfer::LocalToLan:
+        return places.lanOn && (logos ? places.lanLogosFound : places.lanImagesFound);
+    case Transfer::FtpToLocal:
+    case Transfer::LocalToFtp:
+        return places.ftpOn && (logos ? places.ftpLogosReachable : places.ftpImagesReachable);
+    }
+    return false;
+}
+
+struct FolderLists
+{
+    QStringList localImages;
+    QStringList localLogos;
+    QStringList lanImages;
+    QStringList lanLogos;
+};
+
+QStringList lanFileNames(ShareAccess &access, const QString &folder)
+{
+    ShareListing listing = access.listFolder(folder + u'\\');
+    if (!listing.result.ok())
+        return {};
+    listing.files.sort(Qt::CaseInsensitive);
+    return listing.files;
+}
+
+} // namespace
+
+PictureSync::PictureSync(ShareWorker *shares, FtpWorker *ftp, QObject *parent)
+    : QObject(parent), m_shares(shares), m_ftp(ftp), m_cancel(std::make_shared<std::atomic<bool>>(false))
+{
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setInterval(kShowEveryMs);
+    connect(&m_showTimer, &QTimer::timeout, this, [this] {
+        if (m_showPending)
+            emitProgress();
+    });
+}
+
+PictureSync::~PictureSync()
+{
+    // A job still running stops after its current file.
+    m_cancel->store(true);
+}
+
+void PictureSync::refresh(const SyncPlaces &places)
+{
+    if (m_listing || m_running)
+        return;
+    m_listing = true;
+    m_places = places;
+    m_progress.fromDir = places.localImages;
+    m_progress.toDir = ftpFolder(false);
+    emitProgress();
+    readFolders([this] { listFtp(); });
+}
+
+void PictureSync::readFolders(std::function<void()> then)
+{
+    const SyncPlaces places = m_places;
+    auto read = [places](ShareAccess *access) {
+        FolderLists lists;
+        lists.localImages = localFileNames(places.localImages);
+        lists.localLogos = localFileNames(places.localLogos);
+        if (access) {
+            lists.lanImages = lanFileNames(*access, lanFolder(places, false));
+            lists.lanLogos = lanFileNames(*access, lanFolder(places, true));
+        }
+        return lists;
+    };
+    auto done = [this, then = std::move(then)](const FolderLists &lists) {
+        m_lists.localImages = lists.localImages;
+        m_lists.localLogos = lists.localLogos;
+        m_lists.lanImages = lists.lanImages;
+        m_lists.lanLogos = lists.lanLogos;
+        Q_EMIT listsChanged();
+        then();
+    };
+    if (!m_shares) {
+        done(read(nullptr));
+        return;
+    }
+    m_shares->run<FolderLists>([read](ShareAccess &access) { return read(&access); }, this, done);
+}
+
+void PictureSync::listFtp()
+{
+    const auto finished = [this] {
+        m_listing = false;
+        Q_EMIT listingFinished();
+    };
+    if (!m_ftp) {
+        finished();
+        return;
+    }
+    const FtpServer server = m_places.server;
+    m_ftp->run<FtpFolderLists>(
+        [server](FtpClient &client, const FtpWorker::Report &) { return listFtpFolders(client, server); },
+        this,
+        [this, finished](const FtpFolderLists &lists) {
+            if (lists.images)
+                m_lists.ftpImages = *lists.images;
+            if (lists.logos)
+                m_lists.ftpLogos = *lists.logos;
+            if (lists.images) {
+                m_progress.fromDir = m_places.localLogos;
+                m_progress.toDir = ftpFolder(true);
+                emitProgress();
+            }
+            Q_EMIT listsChanged();
+            finished();
+            if (lists.emptyFolder)
+                Q_EMIT ftpFolderEmpty();
+        });
+}
+
+void PictureSync::start(const SyncPlaces &places)
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_places = places;
+    m_failed.clear();
+    m_cancel->store(false);
+    m_progress = SyncProgress();
+    emitProgress();
+    // Every run sees the folders as they are now, pictures taken since included.
+    readFolders([this] { runPhase(0); });
+}
+
+void PictureSync::cancel()
+{
+    m_cancel->store(true);
+}
+
+void PictureSync::runPhase(int index)
+{
+    if (index >= kPhaseCount || m_cancel->load()) {
+        finish();
+        return;
+    }
+    const bool logos = isLogos(index);
+    const Transfer transfer = transferOf(index);
+    const QString local = localFolder(m_places, logos);
+    switch (transfer) {
+    case Transfer::LanToLocal:
+        m_progress.fromDir = lanFolder(m_places, logos);
+        m_progress.toDir = local;
+        break;
+    case Transfer::LocalToLan:
+        m_progress.fromDir = local;
+        m_progress.toDir = lanFolder(m_places, logos);
+        break;
+    case Transfer::FtpToLocal:
+        m_progress.fromDir = ftpFolder(logos);
+        m_progress.toDir = local;
+        break;
+    case Transfer::LocalToFtp:
+        m_progress.fromDir = local;
+        m_progress.toDir = ftpUploadFolder(logos);
+        break;
+    }
+    showProgress();
+    if (!gateHolds(m_places, index)) {
+        runPhase(index + 1);
+        return;
+    }
+    if (transfer == Transfer::FtpToLocal || transfer == Transfer::LocalToFtp) {
+        runFtpPhase(index);
+        return;
+    }
+    if (!m_shares) {
+        runPhase(index + 1);
+        return;
+    }
+    QStringList names;
+    if (transfer == Transfer::LanToLocal) {
+        names = logos ? m_lists.lanLogos : m_lists.lanImages;
+    } else {
+        const QStringList &lan = logos ? m_lists.lanLogos : m_lists.lanImages;
+        for (const QString &name : logos ? m_lists.localLogos : m_lists.localImages)
+            if (!lan.contains(name, Qt::CaseSensitive))
+                names << name;
+    }
+    copyNextShareFile(index, names, 0);
+}
+
+void PictureSync::copyNextShareFile(int index, QStringList names, qsizetype next)
+{
+    if (m_cancel->load()) {
+        finish();
+        return;
+    }
+    // Our own temporaries, left by a cut copy, are passed over silently.
+    while (next < names.size() && names[next].startsWith(u'~'))
+        ++next;
+    if (next >= names.size()) {
+        runPhase(index + 1);
+        return;
+    }
+    const QString name = names[next];
+    m_progress.fromFile = m_progress.toFile = name;
+    if (const QString refused = refusedNameReason(name); !refused.isEmpty()) {
+        fileDone(name, refused);
+        copyNextShareFile(index, std::move(names), next + 1);
+        return;
+    }
+    const bool logos = isLogos(index);
+    const QString local = QDir(localFolder(m_places, logos)).filePath(name);
+    const QString lan = lanFolder(m_places, logos) + u'\\' + name;
+    const QString localDir = localFolder(m_places, logos);
+    std::function<QString(ShareAccess &)> job;
+    if (transferOf(index) == Transfer::LanToLocal) {
+        job = [lan, localDir, name](ShareAccess &access) {
+            return copyShareFileToLocal(access, lan, localDir, name);
+        };
+    } else {
+        job = [local, lan](ShareAccess &access) {
+            const ShareResult copied = access.copyFileTo(local, lan);
+            if (copied.ok())
+                return QString();
+            return copied.detail.isEmpty() ? u"failed"_s : copied.detail;
+        };
+    }
+    m_shares->run<QString>(std::move(job), this,
+                           [this, index, names = std::move(names), next, name](const QString &failure) {
+                               fileDone(name, failure);
+                               copyNextShareFile(index, names, next + 1);
+                           });
+}
+
+void PictureSync::runFtpPhase(int index)
+{
+    if (!m_ftp) {
+        ftpPhaseEnded(index, FtpPhaseOutcome{{FtpFault::NoConnection, u"no FTP client"_s}, false, {}});
+        return;
+    }
+    const bool logos = isLogos(index);
+    FtpPhaseJob job;
+    job.server = m_places.server;
+    job.upload = transferOf(index) == Transfer::LocalToFtp;
+    job.folder = ftpFolder(logos);
+    job.uploadFolder = ftpUploadFolder(logos);
+    job.localFolder = localFolder(m_places, logos);
+    job.cancel = m_cancel;
+    if (job.upload)
+        job.names = logos ? m_lists.localLogos : m_lists.localImages;
+    else
+        job.skip = logos ? m_lists.lanLogos : m_lists.lanImages;
+
+    m_ftp->run<FtpPhaseOutcome>(
+        [this, job](FtpClient &client, const FtpWorker::Report &report) {
+            // Runs on the FTP worker: `this` is only handed on to the reports,
+            // which run on the owner's thread.
+            const FileDone fileDone = [this, &report](const FtpFileOutcome &outcome) {
+                report([this, outcome] {
+                    m_progress.fromFile = m_progress.toFile = outcome.name;
+                    if (!outcome.silent)
+                        this->fileDone(outcome.name, outcome.failure);
+                });
+            };
+            const BytesSent bytesSent = [this, &report](qint64 delta) {
+                report([this, delta] {
+                    m_progress.bytesCopied += delta;
+                    showProgress();
+                });
+            };
+            return runFtpPhaseJob(client, job, fileDone, bytesSent);
+        },
+        this, [this, index](const FtpPhaseOutcome &outcome) { ftpPhaseEnded(index, outcome); });
+}
+
+void PictureSync::ftpPhaseEnded(int index, const FtpPhaseOutcome &outcome)
+{
+    if (outcome.listed) {
+        (isLogos(index) ? m_lists.ftpLogos : m_lists.ftpImages) = *outcome.listed;
+        Q_EMIT listsChanged();
+    }
+    if (!outcome.opened.ok()) {
+        m_failed << u"FTP server: %1"_s.arg(outcome.opened.detail.isEmpty() ? u"no connection"_s
+                                                                            : outcome.opened.detail);
+        // Without the server only the picture uploads let the logo uploads
+        // try again; every other FTP phase ends the run.
+        if (index == 6)
+            runPhase(index + 1);
+        else
+            finish();
+        return;
+    }
+    if (!outcome.entered && index == 7) {
+        finish();
+        return;
+    }
+    runPhase(index + 1);
+}
+
+void PictureSync::fileDone(const QString &name, const QString &failure)
+{
+    if (failure.isEmpty())
+        ++m_progress.filesCopied;
+    else
+        m_failed << u"%1: %2"_s.arg(name, failure);
+    showProgress();
+    Q_EMIT fileFinished(name, failure.isEmpty());
+}
+
+void PictureSync::showProgress()
+{
+    if (m_showTimer.isActive()) {
+        m_showPending = true;
+        return;
+    }
+    emitProgress();
+}
+
+void PictureSync::emitProgress()
+{
+    m_showPending = false;
+    m_showTimer.start();
+    Q_EMIT progressChanged();
+}
+
+void PictureSync::finish()
+{
+    m_running = false;
+    emitProgress();
+    Q_EMIT runFinished(m_failed);
+}

@@ -1,0 +1,185 @@
+#include "syncjobs.h"
+
+#include "core/pictures/graphicslocations.h"
+#include "core/pictures/picturekeys.h"
+#include "core/shares/shareaccess.h"
+#include "core/shares/sharetempname.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Upload progress goes to the window at most this often: one report per
+// 100-byte block would flood its event loop.
+constexpr qint64 kBytesReportEveryMs = 40;
+constexpr int kUploadBlockBytes = 100;
+
+QStringList sortedNames(QStringList names)
+{
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+// Puts the temporary in place of the name in one step, or removes it.
+QString renameOver(const QString &temporary, const QString &target)
+{
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0)
+        return {};
+    const QString why = qt_error_string(errno);
+    QFile::remove(temporary);
+    return why.isEmpty() ? u"not renamed"_s : why;
+}
+
+std::optional<QStringList> listFolder(FtpClient &client, const QString &folder, bool *empty)
+{
+    if (!client.enterFolder(folder).ok())
+        return std::nullopt;
+    const FtpListing listing = client.list(folder);
+    if (!listing.result.ok())
+        return QStringList();
+    QStringList names = listing.files + listing.folders;
+    *empty = names.isEmpty();
+    return sortedNames(names);
+}
+
+// "" for success; never "" for a failure, so it is never counted as copied.
+QString failureText(const FtpResult &result)
+{
+    if (result.ok())
+        return {};
+    return result.detail.isEmpty() ? u"failed"_s : result.detail;
+}
+
+} // namespace
+
+QString refusedNameReason(const QString &name)
+{
+    if (name.isEmpty() || !isUsableFileKey(name))
+        return u"refused: not a plain file name"_s;
+    return {};
+}
+
+QStringList localFileNames(const QString &folder)
+{
+    return sortedNames(QDir(folder).entryList(QDir::Files | QDir::Hidden));
+}
+
+QString copyShareFileToLocal(ShareAccess &access, const QString &shareFile, const QString &localFolder,
+                             const QString &name)
+{
+    const ShareRead read = access.readFile(shareFile, kMaxSyncReadBytes);
+    if (!read.result.ok())
+        return read.result.detail.isEmpty() ? u"not read"_s : read.result.detail;
+    const QDir dir(localFolder);
+    QFile temporary(dir.filePath(temporaryNameFor(name)));
+    if (!temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return u"cannot write: "_s + temporary.errorString();
+    if (temporary.write(read.bytes) != read.bytes.size() || !temporary.flush()) {
+        const QString why = u"cannot write: "_s + temporary.errorString();
+        temporary.close();
+        temporary.remove();
+        return why;
+    }
+    temporary.close();
+    return renameOver(temporary.fileName(), dir.filePath(name));
+}
+
+FtpFolderLists listFtpFolders(FtpClient &client, const FtpServer &server)
+{
+    FtpFolderLists lists;
+    lists.opened = client.open(server);
+    if (lists.opened.ok()) {
+        const QString pix = QString::fromUtf16(kFtpPixFolder) + u'/';
+        lists.images =
+            listFolder(client, pix + QString::fromUtf16(kFencerImagesFolderName), &lists.emptyFolder);
+        if (lists.images && !lists.emptyFolder)
+            lists.logos =
+                listFolder(client, pix + QString::fromUtf16(kClubLogosFolderName), &lists.emptyFolder);
+    }
+    client.close();
+    return lists;
+}
+
+FtpPhaseOutcome runFtpPhaseJob(FtpClient &client, const FtpPhaseJob &job, const FileDone &fileDone,
+                               const BytesSent &bytesSent)
+{
+    FtpPhaseOutcome outcome;
+    outcome.opened = client.open(job.server);
+    if (!outcome.opened.ok()) {
+        client.close();
+        return outcome;
+    }
+    QStringList walk;
+    QStringList skip = job.skip;
+    if (job.upload) {
+        // The server's own picture folder as it is now is what need not go.
+        const FtpListing listing = client.list(job.folder);
+        if (listing.result.ok()) {
+            outcome.listed = sortedNames(listing.files + listing.folders);
+            skip = *outcome.listed;
+        }
+        outcome.entered = client.enterFolder(job.uploadFolder).ok();
+        walk = job.names;
+    } else {
+        outcome.entered = client.enterFolder(job.folder).ok();
+        if (outcome.entered) {
+            const FtpListing listing = client.list(job.folder);
+            if (listing.result.ok()) {
+                outcome.listed = sortedNames(listing.files + listing.folders);
+                walk = sortedNames(listing.files);
+            }
+        }
+    }
+    if (!outcome.entered) {
+        client.close();
+        return outcome;
+    }
+
+    const QDir local(job.localFolder);
+    for (const QString &name : std::as_const(walk)) {
+        if (skip.contains(name, Qt::CaseSensitive))
+            continue;
+        FtpFileOutcome done{name, refusedNameReason(name), false};
+        if (done.failure.isEmpty() && name.startsWith(u'~')) {
+            done.silent = true; // a temporary of ours or of another copy
+        } else if (done.failure.isEmpty() && job.upload) {
+            QElapsedTimer sinceReport;
+            sinceReport.start();
+            qint64 reported = 0;
+            const FtpClient::Progress progress = [&](qint64 sent, qint64) {
+                if (sinceReport.elapsed() < kBytesReportEveryMs)
+                    return;
+                bytesSent(sent - reported);
+                reported = sent;
+                sinceReport.restart();
+            };
+            const QString path = local.filePath(name);
+            const FtpResult sent = client.upload(job.uploadFolder, name, path, kUploadBlockBytes, progress);
+            // The count shows what was sent, the partial block included.
+            const qint64 total = sent.ok() ? QFileInfo(path).size() : 0;
+            if (total > reported)
+                bytesSent(total - reported);
+            done.failure = failureText(sent);
+        } else if (done.failure.isEmpty()) {
+            // Written under a temporary name no key matches, then renamed.
+            const QString temporary = local.filePath(temporaryNameFor(name));
+            const FtpResult got = client.download(job.folder, name, temporary, kMaxFtpDownloadBytes);
+            done.failure = got.ok() ? renameOver(temporary, local.filePath(name)) : failureText(got);
+            if (!got.ok())
+                QFile::remove(temporary);
+        }
+        fileDone(done);
+        if (job.cancel && job.cancel->load())
+            break;
+    }
+    client.close();
+    return outcome;
+}

@@ -1,0 +1,178 @@
+#include "core/pictures/graphicsplaces.h"
+#include "core/shares/localshareaccess.h"
+#include "gui/app/application.h"
+#include "gui/app/mainwindow.h"
+#include "gui/app/messagebox.h"
+#include "gui/pictures/graphicslocationsview.h"
+#include "gui/pictures/graphicslocationswindow.h"
+#include "gui/pictures/syncgraphicswindow.h"
+#include "platform/epollstripsockets.h"
+#include "platform/openalsounddevice.h"
+#include "support/fakeftpclient.h"
+#include "support/fakesecretstore.h"
+#include "support/filebytes.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using testfiles::writeBytes;
+
+// The synchronisation window on the real main window, opened from the
+// Graphics Locations window; the LAN share a local folder, the FTP server
+// one in memory.
+class TestSyncGraphics : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void emptyServerFolderIsReportedOnce();
+    void runShowsCountersAndBlocksASecondRun();
+
+private:
+    QString pix() const { return m_documents + u"/CorvData/graphics/pix/"_s; }
+    SyncGraphicsWindow *openSyncWindow();
+
+    QString m_documents;
+    QTemporaryDir m_lanRoot;
+    std::shared_ptr<FakeFtpServer> m_ftp;
+    std::unique_ptr<Application> m_app;
+    QTimer m_closer;
+    QStringList m_shown;
+};
+
+void TestSyncGraphics::init()
+{
+    m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(testfiles::makeDataTree(m_documents));
+    QSettings().clear();
+    for (const char16_t *folder : {u"/LANPC/pix/Fencer_Images", u"/LANPC/pix/Club_Logos"})
+        QVERIFY(QDir().mkpath(m_lanRoot.path() + QString::fromUtf16(folder)));
+    QVERIFY(writeBytes(m_documents + u"/CorvData/FtpDefaults.kub"_s,
+                       "\"1\"\r\n\"1\"\r\n\"\\\\LANPC\\pix\\\"\r\n\"ftp.example.org\"\r\n"));
+    m_ftp = std::make_shared<FakeFtpServer>();
+    m_ftp->addFolders({u"/PelkoData/graphics/pix"_s, u"/PelkoData/graphics/pix/Fencer_Images"_s,
+                       u"/PelkoData/graphics/pix/Fencer_Images/Uploads"_s,
+                       u"/PelkoData/graphics/pix/Club_Logos"_s});
+
+    PlatformServices services;
+    services.stripSockets = [] {
+        return std::make_unique<EpollStripSockets>();
+    };
+    services.openSoundDevice = [](QString *error) -> std::unique_ptr<SoundDevice> {
+        return OpenAlSoundDevice::open(error);
+    };
+    services.shareAccess = [root = m_lanRoot.path()] {
+        return std::make_unique<LocalShareAccess>(root);
+    };
+    services.ftpClient = [ftp = m_ftp] {
+        return std::make_unique<FakeFtpClient>(ftp);
+    };
+    auto secrets = std::make_unique<FakeSecretStore>();
+    secrets->entries.insert(u"ftp/password"_s, u"secret"_s);
+    services.secretStore = [&secrets]() -> std::unique_ptr<SecretStore> {
+        return std::move(secrets);
+    };
+    m_app = std::make_unique<Application>(std::move(services), [](int) {});
+    MessageBoxWindow *box = m_app->messageBox();
+    connect(box, &MessageBoxWindow::waitStarted, box, &MessageBoxWindow::cancelButtonClick);
+    QVERIFY(m_app->main());
+    // Message boxes are real, and closed as a user would.
+    m_shown.clear();
+    connect(&m_closer, &QTimer::timeout, &m_closer, [this] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            m_shown << box->windowTitle() + u": "_s + box->text();
+            box->accept();
+        }
+    });
+    m_closer.start(20);
+    QSignalSpy startedUp(m_app->mainWindow()->graphicsLocations(), &GraphicsLocationsView::startedUp);
+    QVERIFY(startedUp.wait(3000));
+}
+
+void TestSyncGraphics::cleanup()
+{
+    m_closer.stop();
+    m_closer.disconnect();
+    m_app.reset();
+    QDir(m_documents).removeRecursively();
+}
+
+SyncGraphicsWindow *TestSyncGraphics::openSyncWindow()
+{
+    GraphicsLocationsView *view = m_app->mainWindow()->graphicsLocations();
+    view->cmdFTPClick();
+    GraphicsPlaces *places = m_app->graphicsPlaces();
+    if (!QTest::qWaitFor([&] { return !places->isTesting() && view->window()->cmdSyncAll()->isEnabled(); },
+                         5000))
+        return nullptr;
+    view->window()->cmdSyncAll()->click();
+    return view->syncWindow();
+}
+
+void TestSyncGraphics::emptyServerFolderIsReportedOnce()
+{
+    // A real message box, closed as a user would: closing it activates the
+    // window again, which must not list (and report) once more.
+    QStringList &shown = m_shown;
+    SyncGraphicsWindow *sync = openSyncWindow();
+    QVERIFY(sync);
+    QVERIFY(sync->isVisible());
+    QVERIFY(sync->windowTitle().isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+    QTest::qWait(500);
+    QCOMPARE(shown, QStringList{u"VuradiZed: This directory is empty!"_s});
+    QCOMPARE(sync->txtUser()->text(), u"Kubuser"_s);
+    QCOMPARE(sync->txtPW()->echoMode(), QLineEdit::Password);
+    QCOMPARE(sync->txtPW()->text(), u"secret"_s);
+}
+
+void TestSyncGraphics::runShowsCountersAndBlocksASecondRun()
+{
+    QVERIFY(writeBytes(m_lanRoot.path() + u"/LANPC/pix/Fencer_Images/a.jpg"_s, "a"));
+    QVERIFY(writeBytes(m_lanRoot.path() + u"/LANPC/pix/Fencer_Images/b.jpg"_s, "b"));
+    m_ftp->files.insert(u"/PelkoData/graphics/pix/Fencer_Images/x.jpg"_s, "x");
+    SyncGraphicsWindow *sync = openSyncWindow();
+    QVERIFY(sync);
+    QVERIFY(QTest::qWaitFor([&] { return sync->lbxFTPRemoteImageFiles()->count() == 1; }, 5000));
+    QCOMPARE(sync->flbFencerImages()->count(), 0);
+
+    sync->cmdSyncAll()->click();
+    QVERIFY(!sync->cmdSyncAll()->isEnabled());
+    QVERIFY(sync->cmdCancel()->isEnabled());
+    QVERIFY(!sync->cmdDone()->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return sync->lblfilesCopied()->text() == u"Completed."_s; }, 10000));
+    QVERIFY(sync->cmdSyncAll()->isEnabled());
+    QVERIFY(!sync->cmdCancel()->isEnabled());
+    QVERIFY(sync->cmdDone()->isEnabled());
+    // Two pictures from the LAN, one from the server; the new local ones are
+    // sent up on the next run, which reads the folder again.
+    QCOMPARE(QDir(pix() + u"Fencer_Images"_s).entryList(QDir::Files),
+             (QStringList{u"a.jpg"_s, u"b.jpg"_s, u"x.jpg"_s}));
+    QVERIFY(!m_ftp->calls().contains(u"upload /PelkoData/graphics/pix/Fencer_Images/Uploads/a.jpg"_s));
+    // The server's logo folder is empty: said once, at the showing; nothing failed.
+    QCOMPARE(m_shown, QStringList{u"VuradiZed: This directory is empty!"_s});
+
+    sync->cmdSyncAll()->click();
+    QVERIFY(QTest::qWaitFor([&] { return sync->lblfilesCopied()->text() == u"Completed."_s; }, 10000));
+    QVERIFY(m_ftp->calls().contains(u"upload /PelkoData/graphics/pix/Fencer_Images/Uploads/a.jpg"_s));
+    QCOMPARE(sync->flbFencerImages()->count(), 3);
+
+    sync->cmdDone()->click();
+    QVERIFY(!sync->isVisible());
+}
+
+QTEST_MAIN(TestSyncGraphics)
+#include "tst_syncgraphics.moc"

@@ -1,0 +1,377 @@
+#include "core/pictures/ftpworker.h"
+#include "core/pictures/picturesync.h"
+#include "core/shares/localshareaccess.h"
+#include "core/shares/shareworker.h"
+#include "platform/curlftpclient.h"
+#include "platform/smbshareaccess.h"
+#include "support/fakeftpclient.h"
+#include "support/filebytes.h"
+#include "support/ftpserver.h"
+#include "support/sambaserver.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using testfiles::fileBytes;
+using testfiles::writeBytes;
+
+namespace {
+
+const QString Images = u"/PelkoData/graphics/pix/Fencer_Images"_s;
+const QString Logos = u"/PelkoData/graphics/pix/Club_Logos"_s;
+
+// The plain files of a folder, letter case counted in the order.
+QStringList filesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A venue: local folders, a LAN share (a local folder standing in for it, or
+// a real smbd), the FTP server and the engine between them.
+struct Venue
+{
+    QTemporaryDir local;
+    QTemporaryDir lanRoot;
+    QString lanDisk; // the share's "pix" folder on disk
+    std::unique_ptr<ShareWorker> shares;
+    std::unique_ptr<FtpWorker> ftp;
+    std::unique_ptr<PictureSync> sync;
+    SyncPlaces places;
+
+    // Without an access, a local folder stands in for the LAN as "\\LANPC\pix\".
+    Venue(std::unique_ptr<FtpClient> client, const FtpServer &server,
+          std::unique_ptr<ShareAccess> access = nullptr)
+    {
+        if (!access) {
+            access = std::make_unique<LocalShareAccess>(lanRoot.path());
+            places.lanRoot = u"\\\\LANPC\\pix\\"_s;
+            lanDisk = lanRoot.filePath(u"LANPC/pix/"_s);
+        }
+        shares = std::make_unique<ShareWorker>(std::move(access));
+        ftp = std::make_unique<FtpWorker>(std::move(client));
+        sync = std::make_unique<PictureSync>(shares.get(), ftp.get());
+        places.localImages = local.filePath(u"Fencer_Images/"_s);
+        places.localLogos = local.filePath(u"Club_Logos/"_s);
+        places.server = server;
+        places.lanOn = places.ftpOn = true;
+        places.lanImagesFound = places.lanLogosFound = places.ftpImagesReachable = places.ftpLogosReachable =
+            true;
+        QDir().mkpath(places.localImages);
+        QDir().mkpath(places.localLogos);
+    }
+    QString lanImages() const { return lanDisk + u"Fencer_Images/"_s; }
+    QString lanLogos() const { return lanDisk + u"Club_Logos/"_s; }
+
+    // Runs to the end; the names of what failed.
+    QStringList run(int timeoutMs = 30000)
+    {
+        QSignalSpy finished(sync.get(), &PictureSync::runFinished);
+        sync->start(places);
+        if (!finished.wait(timeoutMs))
+            return {u"the run did not finish"_s};
+        return finished[0][0].toStringList();
+    }
+};
+
+QStringList sorted(QStringList names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::unique_ptr<LoopbackFtpServer> ftpServerWithTree(LoopbackFtpOptions options = {})
+{
+    auto server = std::make_unique<LoopbackFtpServer>(options);
+    if (!server->start())
+        qFatal("no FTP server: %s", qPrintable(server->errorString()));
+    QDir().mkpath(server->diskPath(Images + u"/Uploads"_s));
+    QDir().mkpath(server->diskPath(Logos + u"/Uploads"_s));
+    return server;
+}
+
+// The same pictures in every place: some only here, some everywhere, one
+// whose name differs only in letter case.
+void stockVenue(Venue &venue, LoopbackFtpServer &server)
+{
+    QDir().mkpath(venue.lanImages());
+    QDir().mkpath(venue.lanLogos());
+    writeBytes(venue.lanImages() + u"lanonly.jpg"_s, "lan");
+    writeBytes(venue.lanImages() + u"both.jpg"_s, "lan-both");
+    writeBytes(venue.lanImages() + u"case.jpg"_s, "lan-case");
+    writeBytes(venue.lanLogos() + u"L1.bmp"_s, "l1");
+    writeBytes(venue.places.localImages + u"localonly.jpg"_s, "local");
+    writeBytes(venue.places.localImages + u"both.jpg"_s, "local-both");
+    writeBytes(venue.places.localImages + u"Case.jpg"_s, "local-case");
+    writeBytes(venue.places.localLogos + u"L2.bmp"_s, QByteArray(250, 'x'));
+    writeBytes(server.diskPath(Images + u"/both.jpg"_s), "ftp-both");
+    writeBytes(server.diskPath(Images + u"/ftponly.jpg"_s), "ftp");
+    writeBytes(server.diskPath(Images + u"/LANONLY.jpg"_s), "ftp-upper");
+    writeBytes(server.diskPath(Logos + u"/L3.bmp"_s), "l3");
+}
+
+} // namespace
+
+// The eight phases between a local folder standing in for the LAN share and
+// a real FTP server on loopback; a scripted server for what a real one will
+// not list; one run against a real smbd.
+class TestPictureSync : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void phases_data();
+    void phases();
+    void listingAtActivation();
+    void emptyServerFolder();
+    void cancelAfterTheCurrentFile_data();
+    void cancelAfterTheCurrentFile();
+    void failedCopyIsNamedNotCounted();
+    void listedPathIsRefused();
+    void againstSmbd();
+};
+
+void TestPictureSync::initTestCase()
+{
+    if (const QString why = LoopbackFtpServer::unavailableReason(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+}
+
+void TestPictureSync::phases_data()
+{
+    QTest::addColumn<QList<bool>>("gates"); // LAN on, FTP on, LAN images, LAN logos, FTP images, FTP logos
+    QTest::addColumn<QStringList>("localImages");
+    QTest::addColumn<QStringList>("lanImages");
+    QTest::addColumn<QStringList>("uploadedImages");
+    QTest::addColumn<QStringList>("localLogos");
+    QTest::addColumn<QStringList>("lanLogos");
+    QTest::addColumn<QStringList>("uploadedLogos");
+    QTest::addColumn<int>("copied");
+
+    const QStringList localBefore{u"Case.jpg"_s, u"both.jpg"_s, u"localonly.jpg"_s};
+    const QStringList lanBefore{u"both.jpg"_s, u"case.jpg"_s, u"lanonly.jpg"_s};
+    const QStringList afterLan{u"Case.jpg"_s, u"both.jpg"_s, u"case.jpg"_s, u"lanonly.jpg"_s,
+                               u"localonly.jpg"_s};
+    const QStringList lanAfter{u"both.jpg"_s, u"case.jpg"_s, u"lanonly.jpg"_s, u"localonly.jpg"_s};
+    // "both.jpg" is on the LAN list: never fetched from the server, LAN on or off.
+    const QStringList fetched{u"LANONLY.jpg"_s, u"ftponly.jpg"_s};
+    const QStringList uploaded{u"Case.jpg"_s, u"localonly.jpg"_s};
+    const QStringList none;
+
+    QTest::newRow("both places off") << QList<bool>{false, false, true, true, true, true} << localBefore
+                                     << lanBefore << none << QStringList{u"L2.bmp"_s}
+                                     << QStringList{u"L1.bmp"_s} << none << 0;
+    QTest::newRow("flags not set") << QList<bool>{true, true, false, false, false, false} << localBefore
+                                   << lanBefore << none << QStringList{u"L2.bmp"_s}
+                                   << QStringList{u"L1.bmp"_s} << none << 0;
+    QTest::newRow("all eight phases")
+        << QList<bool>{true, true, true, true, true, true} << sorted(afterLan + fetched) << lanAfter
+        << uploaded << QStringList{u"L1.bmp"_s, u"L2.bmp"_s, u"L3.bmp"_s}
+        << QStringList{u"L1.bmp"_s, u"L2.bmp"_s} << QStringList{u"L2.bmp"_s} << 13;
+    QTest::newRow("LAN only") << QList<bool>{true, false, true, true, true, true} << afterLan << lanAfter
+                              << none << QStringList{u"L1.bmp"_s, u"L2.bmp"_s}
+                              << QStringList{u"L1.bmp"_s, u"L2.bmp"_s} << none << 7;
+    QTest::newRow("FTP only") << QList<bool>{false, true, true, true, true, true}
+                              << sorted(localBefore + fetched) << lanBefore << uploaded
+                              << QStringList{u"L2.bmp"_s, u"L3.bmp"_s} << QStringList{u"L1.bmp"_s}
+                              << QStringList{u"L2.bmp"_s} << 6;
+    QTest::newRow("pictures only") << QList<bool>{true, true, true, false, true, false}
+                                   << sorted(afterLan + fetched) << lanAfter << uploaded
+                                   << QStringList{u"L2.bmp"_s} << QStringList{u"L1.bmp"_s} << none << 9;
+}
+
+void TestPictureSync::phases()
+{
+    QFETCH(QList<bool>, gates);
+    auto server = ftpServerWithTree();
+    Venue venue(std::make_unique<CurlFtpClient>(), server->login());
+    stockVenue(venue, *server);
+    venue.places.lanOn = gates[0];
+    venue.places.ftpOn = gates[1];
+    venue.places.lanImagesFound = gates[2];
+    venue.places.lanLogosFound = gates[3];
+    venue.places.ftpImagesReachable = gates[4];
+    venue.places.ftpLogosReachable = gates[5];
+
+    QCOMPARE(venue.run(), QStringList());
+    QTEST(venue.sync->progress().filesCopied, "copied");
+    QTEST(filesIn(venue.places.localImages), "localImages");
+    QTEST(filesIn(venue.lanImages()), "lanImages");
+    QTEST(filesIn(server->diskPath(Images + u"/Uploads"_s)), "uploadedImages");
+    QTEST(filesIn(venue.places.localLogos), "localLogos");
+    QTEST(filesIn(venue.lanLogos()), "lanLogos");
+    QTEST(filesIn(server->diskPath(Logos + u"/Uploads"_s)), "uploadedLogos");
+    // In both places: the LAN's copy wins locally and is not sent back.
+    const bool lan = gates[0] && gates[2];
+    QCOMPARE(fileBytes(venue.places.localImages + u"both.jpg"_s), lan ? "lan-both" : "local-both");
+    QCOMPARE(fileBytes(venue.lanImages() + u"both.jpg"_s), "lan-both");
+    // Case.jpg (10) and localonly.jpg (5), then L2.bmp in 100-byte blocks and a rest.
+    if (gates[1] && gates[4] && gates[5])
+        QCOMPARE(venue.sync->progress().bytesCopied, 265);
+    QCOMPARE(venue.sync->isRunning(), false);
+}
+
+void TestPictureSync::listingAtActivation()
+{
+    auto server = ftpServerWithTree();
+    writeBytes(server->diskPath(Images + u"/a.jpg"_s), "a");
+    writeBytes(server->diskPath(Logos + u"/b.bmp"_s), "b");
+    Venue venue(std::make_unique<CurlFtpClient>(), server->login());
+    QDir().mkpath(venue.lanImages());
+    writeBytes(venue.lanImages() + u"n.jpg"_s, "n");
+    writeBytes(venue.places.localLogos + u"c.bmp"_s, "c");
+
+    QSignalSpy empty(venue.sync.get(), &PictureSync::ftpFolderEmpty);
+    QSignalSpy listed(venue.sync.get(), &PictureSync::listingFinished);
+    venue.sync->refresh(venue.places);
+    QVERIFY(listed.wait(20000));
+    QCOMPARE(empty.count(), 0);
+    const SyncLists &lists = venue.sync->lists();
+    // The server's sub-folders are listed with its files, as it shows them.
+    QCOMPARE(lists.ftpImages, (QStringList{u"a.jpg"_s, u"Uploads"_s}));
+    QCOMPARE(lists.ftpLogos, (QStringList{u"b.bmp"_s, u"Uploads"_s}));
+    QCOMPARE(lists.lanImages, QStringList{u"n.jpg"_s});
+    QCOMPARE(lists.localLogos, QStringList{u"c.bmp"_s});
+
+    // A picture taken since is seen by the next listing.
+    writeBytes(venue.places.localImages + u"new.jpg"_s, "new");
+    venue.sync->refresh(venue.places);
+    QVERIFY(listed.wait(20000));
+    QCOMPARE(venue.sync->lists().localImages, QStringList{u"new.jpg"_s});
+}
+
+void TestPictureSync::emptyServerFolder()
+{
+    auto server = std::make_unique<LoopbackFtpServer>();
+    QVERIFY2(server->start(), qPrintable(server->errorString()));
+    QVERIFY(QDir().mkpath(server->diskPath(Images)));
+    QVERIFY(QDir().mkpath(server->diskPath(Logos)));
+    writeBytes(server->diskPath(Logos + u"/b.bmp"_s), "b");
+    Venue venue(std::make_unique<CurlFtpClient>(), server->login());
+    QSignalSpy empty(venue.sync.get(), &PictureSync::ftpFolderEmpty);
+    QSignalSpy listed(venue.sync.get(), &PictureSync::listingFinished);
+    venue.sync->refresh(venue.places);
+    QVERIFY(listed.wait(20000));
+    QCOMPARE(empty.count(), 1);
+    QCOMPARE(venue.sync->lists().ftpImages, QStringList());
+    QCOMPARE(venue.sync->lists().ftpLogos, QStringList()); // not listed after the empty folder
+}
+
+void TestPictureSync::cancelAfterTheCurrentFile_data()
+{
+    QTest::addColumn<bool>("overFtp");
+    QTest::newRow("local to LAN") << false;
+    QTest::newRow("FTP to local") << true;
+}
+
+void TestPictureSync::cancelAfterTheCurrentFile()
+{
+    QFETCH(bool, overFtp);
+    constexpr int kFiles = 40;
+    auto server = ftpServerWithTree();
+    Venue venue(std::make_unique<CurlFtpClient>(), server->login());
+    QDir().mkpath(venue.lanImages());
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = u"p%1.jpg"_s.arg(i, 2, 10, QChar(u'0'));
+        writeBytes(overFtp ? server->diskPath(Images + u'/' + name) : venue.places.localImages + name, "pic");
+    }
+    venue.places.lanOn = !overFtp;
+    venue.places.ftpOn = overFtp;
+
+    int seenAtCancel = -1;
+    QObject::connect(venue.sync.get(), &PictureSync::fileFinished, venue.sync.get(), [&] {
+        if (seenAtCancel < 0) {
+            seenAtCancel = venue.sync->progress().filesCopied;
+            venue.sync->cancel();
+        }
+    });
+    QCOMPARE(venue.run(), QStringList());
+    const int copied = venue.sync->progress().filesCopied;
+    QVERIFY(seenAtCancel >= 1);
+    QVERIFY2(copied < kFiles, qPrintable(QString::number(copied)));
+    const QStringList target = filesIn(overFtp ? venue.places.localImages : venue.lanImages());
+    QCOMPARE(target.size(), copied); // every file that arrived is counted, nothing half-written
+    // A LAN copy is one job per file: none is under way when the first ends.
+    if (!overFtp)
+        QCOMPARE(copied, seenAtCancel);
+}
+
+void TestPictureSync::failedCopyIsNamedNotCounted()
+{
+    // The server's disk takes no file past 100 bytes.
+    auto server = ftpServerWithTree(LoopbackFtpOptions{.fileSizeLimit = 100});
+    Venue venue(std::make_unique<CurlFtpClient>(), server->login());
+    venue.places.lanOn = false;
+    writeBytes(venue.places.localImages + u"big.jpg"_s, QByteArray(300, 'b'));
+    writeBytes(venue.places.localImages + u"small.jpg"_s, "s");
+    writeBytes(server->diskPath(Images + u"/old.jpg"_s), "old");
+    writeBytes(venue.places.localImages + u"old.jpg"_s, "mine");
+
+    const QStringList failed = venue.run();
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed[0].startsWith(u"big.jpg: "_s), qPrintable(failed[0]));
+    // old.jpg came down (over the local one, matched by name), small.jpg went up.
+    QCOMPARE(venue.sync->progress().filesCopied, 2);
+    QCOMPARE(fileBytes(venue.places.localImages + u"old.jpg"_s), "old");
+    QCOMPARE(filesIn(server->diskPath(Images + u"/Uploads"_s)), QStringList{u"small.jpg"_s});
+    QCOMPARE(filesIn(venue.places.localImages), (QStringList{u"big.jpg"_s, u"old.jpg"_s, u"small.jpg"_s}));
+}
+
+void TestPictureSync::listedPathIsRefused()
+{
+    auto fake = std::make_shared<FakeFtpServer>();
+    fake->addFolders({Images, Logos, Images + u"/Uploads"_s, Logos + u"/Uploads"_s});
+    fake->scriptedListings.insert(Images, {u"../x"_s, u"..\\y"_s, u".."_s, u"ok.jpg"_s});
+    fake->files.insert(Images + u"/ok.jpg"_s, "ok");
+    fake->files.insert(Images + u"/../x"_s, "evil");
+    FtpServer login{fake->host, 21, fake->user, fake->password, {}};
+    Venue venue(std::make_unique<FakeFtpClient>(fake), login);
+    venue.places.lanOn = false;
+    venue.places.ftpLogosReachable = false;
+
+    const QStringList failed = venue.run();
+    QCOMPARE(failed.size(), 3);
+    for (const QString &line : failed)
+        QVERIFY2(line.contains(u"refused"_s), qPrintable(line));
+    QCOMPARE(venue.sync->progress().filesCopied, 1);
+    QCOMPARE(filesIn(venue.places.localImages), QStringList{u"ok.jpg"_s});
+    QCOMPARE(filesIn(venue.local.path()), QStringList());
+    for (const QString &call : fake->calls())
+        QVERIFY2(!call.startsWith(u"download"_s) || call.endsWith(u"/ok.jpg"_s), qPrintable(call));
+}
+
+void TestPictureSync::againstSmbd()
+{
+    if (geteuid() != 0)
+        QSKIP("smbd refuses guest writes unless run as root");
+    if (const QString why = SambaServer::unavailableReason(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    SambaServer samba;
+    QVERIFY2(samba.start(), qPrintable(samba.errorString()));
+    auto server = ftpServerWithTree();
+    Venue venue(std::make_unique<CurlFtpClient>(), server->login(),
+                std::make_unique<SmbShareAccess>(samba.port()));
+    venue.places.lanRoot = u"\\\\127.0.0.1\\PelkoData\\pix\\"_s;
+    venue.lanDisk = samba.shareFolder(u"PelkoData"_s) + u"/pix/"_s;
+    stockVenue(venue, *server);
+    venue.places.ftpOn = false;
+
+    QCOMPARE(venue.run(60000), QStringList());
+    QCOMPARE(venue.sync->progress().filesCopied, 7);
+    QCOMPARE(filesIn(venue.places.localImages), (QStringList{u"Case.jpg"_s, u"both.jpg"_s, u"case.jpg"_s,
+                                                             u"lanonly.jpg"_s, u"localonly.jpg"_s}));
+    QCOMPARE(fileBytes(venue.lanImages() + u"localonly.jpg"_s), "local");
+    QCOMPARE(fileBytes(venue.places.localLogos + u"L1.bmp"_s), "l1");
+    QCOMPARE(fileBytes(venue.lanLogos() + u"L2.bmp"_s), QByteArray(250, 'x'));
+}
+
+QTEST_GUILESS_MAIN(TestPictureSync)
+#include "tst_picturesync.moc"
