@@ -155,7 +155,6 @@ void TestGraphicsPlaces::activation()
     venue.statuses.clear();
 
     venue.places.formActivate();
-    QVERIFY(!venue.places.syncEnabled());
     QVERIFY(venue.settle());
 
     QTEST(venue.places.lanLamp(), "lanLamp");
@@ -181,6 +180,9 @@ void TestGraphicsPlaces::stoppedFtpTestKeepsTheLamps()
     venue.ftp->reachable = false;
     venue.statuses.clear();
     venue.places.formActivate();
+    // While the tests run, the button keeps its state: the click that
+    // activated the window reaches it.
+    QVERIFY(venue.places.syncEnabled());
     QVERIFY(venue.settle());
     QCOMPARE(venue.statuses, QStringList{u"No Internet Connection..."_s});
     QCOMPARE(venue.places.ftpLamp(), QColor(0, 255, 0));

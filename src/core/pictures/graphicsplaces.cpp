@@ -51,7 +51,9 @@ void GraphicsPlaces::setFtpLogin(const QString &user, const QString &password)
 void GraphicsPlaces::formActivate()
 {
     const int generation = ++m_activation;
-    setSyncEnabled(false);
+    // The button keeps its state while the tests run on the workers: a click
+    // that activated the window must still reach it. The tests' outcome sets
+    // it, as it would have been set after a test that blocked.
     m_lanImages = m_lanLogos = m_ftpImages = m_ftpLogos = false;
     m_activationPending = 0;
     m_activationStopped = false;
@@ -79,8 +81,12 @@ void GraphicsPlaces::formActivate()
 
 void GraphicsPlaces::finishActivation(int generation)
 {
-    if (generation != m_activation || m_activationStopped)
+    if (generation != m_activation)
         return;
+    if (m_activationStopped) {
+        setSyncEnabled(false);
+        return;
+    }
     m_lanLamp = lampColour(m_lanImages, m_lanLogos);
     m_ftpLamp = lampColour(m_ftpImages, m_ftpLogos);
     Q_EMIT lampsChanged();
