@@ -80,7 +80,11 @@ SyncGraphicsWindow::SyncGraphicsWindow(PictureSync &sync, GraphicsPlaces &places
     m_txtToDir = textBox(this, m_metrics, 960, 2760);
     label(this, m_metrics, u"To File:"_s, 120, 3240, 840);
     m_txtToFile = textBox(this, m_metrics, 960, 3240);
-    label(this, m_metrics, u"Large Transfer   Byte Count:"_s, 240, 3720, 1440);
+    // Too long for its width: it wraps onto a second line below.
+    QLabel *bytesCaption = label(this, m_metrics, u"Large Transfer   Byte Count:"_s, 240, 3720, 1440);
+    bytesCaption->setWordWrap(true);
+    placeInTwips(bytesCaption, m_metrics, 240, 3720, 1440, 615);
+    bytesCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lblBytesCopied = label(this, m_metrics, QString(), 1680, 3720, 1800);
     label(this, m_metrics, u"Files Copied:"_s, 3600, 3720, 1440);
     m_lblfilesCopied = label(this, m_metrics, QString(), 5040, 3720, 1560);
