@@ -150,22 +150,6 @@ void BM_Mirror24Bits(benchmark::State &state)
 }
 BENCHMARK(BM_Mirror24Bits)->Unit(benchmark::kMillisecond);
 
-QImage::Format formatOfDepth(int depth)
-{
-    switch (depth) {
-    case 8:
-        return QImage::Format_Indexed8;
-    case 15:
-        return QImage::Format_RGB555;
-    case 16:
-        return QImage::Format_RGB16;
-    case 24:
-        return QImage::Format_BGR888;
-    default:
-        return QImage::Format_RGB32;
-    }
-}
-
 void BM_Mirror(benchmark::State &state)
 {
     const int depth = int(state.range(0));
@@ -178,7 +162,7 @@ void BM_Mirror(benchmark::State &state)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             pixels(x, y) = full(x, y);
-    QImage source(width, height, formatOfDepth(depth));
+    QImage source(width, height, bitmapFormat(depth));
     if (depth == 8)
         source.setColorTable(SystemPalette::standardEntries());
     if (setBitmapPixels(source, depth, pixels, palette))
