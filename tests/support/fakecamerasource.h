@@ -1,0 +1,113 @@
+#pragma once
+
+// A camera source whose devices and format tables a test scripts, and whose
+// frames are a pattern drawn at the size last asked for.
+#include "core/pictures/cameraformatcodes.h"
+#include "core/pictures/camerasource.h"
+
+#include <QColor>
+
+#include <deque>
+
+class FakeCameraSource final : public CameraSource
+{
+    // No Q_OBJECT: it adds no signals, and tests include it from anywhere.
+    Q_DISABLE_COPY_MOVE(FakeCameraSource)
+
+public:
+    struct Device
+    {
+        QString name;
+        QList<CameraFormat> formats;
+        bool canStart = true;
+        int startCount = 0;
+    };
+
+    // Size of the frames of a device that has not been asked for a format.
+    static constexpr QSize kDefaultFrameSize{640, 480};
+
+    explicit FakeCameraSource(QObject *parent = nullptr) : CameraSource(parent) {}
+
+    // Stays valid for the life of the source.
+    Device &addDevice(const QString &name, const QList<CameraFormat> &formats = {})
+    {
+        m_devices.push_back({name, formats});
+        return m_devices.back();
+    }
+
+    QStringList deviceNames() const override
+    {
+        QStringList names;
+        for (const Device &device : m_devices)
+            names.append(device.name);
+        return names;
+    }
+
+    QList<CameraFormat> formats(int device) const override
+    {
+        if (device < 0 || device >= int(m_devices.size()))
+            return {};
+        return m_devices[device].formats;
+    }
+
+    bool start(int device) override
+    {
+        stop();
+        if (device < 0 || device >= int(m_devices.size()) || !m_devices[device].canStart)
+            return false;
+        ++m_devices[device].startCount;
+        m_running = device;
+        m_frameSize = kDefaultFrameSize;
+        m_formatCode = -1;
+        return true;
+    }
+
+    void stop() override { m_running = -1; }
+    int runningDevice() const override { return m_running; }
+
+    bool setFormat(int width, int height, int formatCode) override
+    {
+        if (m_running < 0 || formatCode == CameraFormatCode::NotAPicture)
+            return false;
+        for (const CameraFormat &format : m_devices[m_running].formats) {
+            if (format.width == width && format.height == height && format.formatCode == formatCode) {
+                m_frameSize = QSize(width, height);
+                m_formatCode = formatCode;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    QSize frameSize() const { return m_frameSize; }
+    int formatCode() const { return m_formatCode; } // -1 until a format is set
+
+    // One frame of the running device, numbered; false while none runs.
+    bool deliverPatternFrame(int number)
+    {
+        if (m_running < 0)
+            return false;
+        deliverFrame(patternFrame(m_frameSize, number));
+        return true;
+    }
+
+    // Red grows to the right, green downwards and blue with the frame number,
+    // so every pixel tells where it came from and a mirrored copy shows.
+    static QImage patternFrame(QSize size, int number)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                line[x] = qRgb(x * 255 / qMax(1, size.width() - 1), y * 255 / qMax(1, size.height() - 1),
+                               number & 0xff);
+        }
+        return image;
+    }
+
+private:
+    std::deque<Device> m_devices; // a deque keeps references stable as devices are added
+    int m_running = -1;
+    QSize m_frameSize = kDefaultFrameSize;
+    int m_formatCode = -1;
+};
