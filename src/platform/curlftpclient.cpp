@@ -6,7 +6,8 @@
 #include <curl/curl.h>
 
 #include <QFile>
-#include <QSaveFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -317,8 +318,11 @@ FtpResult CurlFtpClient::download(const QString &folder, const QString &name, co
         return badName(folder);
     if (!isPlainName(name))
         return badName(name);
-    QSaveFile target(localFile);
-    if (!target.open(QIODevice::WriteOnly))
+    // Written beside the file under a name no picture key matches (the
+    // strips and our look-ups take key + ".*"), then renamed over it.
+    const QFileInfo place(localFile);
+    QFile target(place.dir().filePath(temporaryNameFor(place.fileName())));
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return fault(FtpFault::Failed, u"cannot write %1: %2"_s.arg(localFile, target.errorString()));
 
     CurlFtpTransfer transfer;
@@ -329,11 +333,13 @@ FtpResult CurlFtpClient::download(const QString &folder, const QString &name, co
     // the limit on the bytes received catches the others.
     request.maxFileSize = transfer.limit;
     const FtpResult result = m_session->outcome(m_session->perform(request, transfer), transfer);
-    if (!result.ok()) {
-        target.cancelWriting(); // the temporary goes, localFile stays as it was
-        return result;
+    target.close();
+    if (!result.ok() || target.error() != QFileDevice::NoError) {
+        const QString why = target.errorString();
+        target.remove(); // localFile stays as it was
+        return result.ok() ? fault(FtpFault::Failed, u"cannot write %1: %2"_s.arg(localFile, why)) : result;
     }
-    if (!target.commit())
-        return fault(FtpFault::Failed, u"cannot write %1: %2"_s.arg(localFile, target.errorString()));
+    if (const QString why = renameOverTarget(target.fileName(), localFile); !why.isEmpty())
+        return fault(FtpFault::Failed, u"cannot write %1: %2"_s.arg(localFile, why));
     return {};
 }

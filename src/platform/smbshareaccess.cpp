@@ -255,6 +255,8 @@ ShareListing SmbShareAccess::list(const SharePath &folder)
     while (const smbc_dirent *entry = smbc_getFunctionReaddir(m_context)(m_context, dir.get())) {
         // Through a pointer: the name is declared as char[1] and runs on
         // past it, which a QByteArrayView made from the array would cut.
+        if (files.size() + folders.size() >= kMaxShareListingEntries)
+            return {fault(ShareFault::TooLarge, u"more than %1 entries"_s.arg(kMaxShareListingEntries)), {}, {}};
         const QString name = QString::fromUtf8(static_cast<const char *>(entry->name));
         if (entry->smbc_type == SMBC_FILE)
             files.append(name);

@@ -68,8 +68,10 @@ public:
     // whole; a failed upload leaves neither a partial file nor its temporary.
     virtual FtpResult upload(const QString &folder, const QString &name, const QString &localFile, int blockBytes,
                              const Progress &progress) = 0;
-    // Fetches a file into localFile (written under a temporary name beside
-    // it, then renamed), refusing more than maxBytes.
+    // Fetches a file into localFile, refusing more than maxBytes. The bytes
+    // go to a temporary name beside it that no picture key matches ("~" +
+    // name + ...), renamed over localFile once whole; a failed download
+    // leaves localFile as it was and no temporary.
     virtual FtpResult download(const QString &folder, const QString &name, const QString &localFile,
                                qint64 maxBytes) = 0;
     virtual void close() = 0;

@@ -13,8 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -147,14 +145,7 @@ BitmapSave savePictureBitmap(const QImage &picture, const QString &folder, QStri
     temporary.close();
     if (temporary.error() != QFileDevice::NoError)
         return discard(temporary.errorString());
-    // rename() replaces the target in one step; QFile::rename() would not
-    // replace it at all.
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                    QFile::encodeName(target).constData()) != 0) {
-        const int error = errno;
-        return discard(qt_error_string(error));
-    }
-    return {target, {}};
+    return {target, renameOverTarget(temporary.fileName(), target)};
 }
 
 QString PictureAssignment::fileName() const

@@ -6,6 +6,7 @@
 #include "core/shares/shareworker.h"
 
 #include <QDir>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -246,9 +247,10 @@ void PictureSync::runPhase(int index)
     if (transfer == Transfer::LanToLocal) {
         names = logos ? m_lists.lanLogos : m_lists.lanImages;
     } else {
-        const QStringList &lan = logos ? m_lists.lanLogos : m_lists.lanImages;
+        const QStringList &lanList = logos ? m_lists.lanLogos : m_lists.lanImages;
+        const QSet<QString> lan(lanList.cbegin(), lanList.cend());
         for (const QString &name : logos ? m_lists.localLogos : m_lists.localImages)
-            if (!lan.contains(name, Qt::CaseSensitive))
+            if (!lan.contains(name))
                 names << name;
     }
     copyNextShareFile(index, names, 0);

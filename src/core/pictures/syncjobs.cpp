@@ -2,6 +2,7 @@
 
 #include "core/pictures/graphicslocations.h"
 #include "core/pictures/picturekeys.h"
+#include "core/pictures/uploadstatus.h"
 #include "core/shares/shareaccess.h"
 #include "core/shares/sharetempname.h"
 
@@ -9,9 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
-#include <cerrno>
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -20,22 +20,11 @@ namespace {
 // Upload progress goes to the window at most this often: one report per
 // 100-byte block would flood its event loop.
 constexpr qint64 kBytesReportEveryMs = 40;
-constexpr int kUploadBlockBytes = 100;
 
 QStringList sortedNames(QStringList names)
 {
     names.sort(Qt::CaseInsensitive);
     return names;
-}
-
-// Puts the temporary in place of the name in one step, or removes it.
-QString renameOver(const QString &temporary, const QString &target)
-{
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0)
-        return {};
-    const QString why = qt_error_string(errno);
-    QFile::remove(temporary);
-    return why.isEmpty() ? u"not renamed"_s : why;
 }
 
 std::optional<QStringList> listFolder(FtpClient &client, const QString &folder, bool *empty)
@@ -89,7 +78,7 @@ QString copyShareFileToLocal(ShareAccess &access, const QString &shareFile, cons
         return why;
     }
     temporary.close();
-    return renameOver(temporary.fileName(), dir.filePath(name));
+    return renameOverTarget(temporary.fileName(), dir.filePath(name));
 }
 
 FtpFolderLists listFtpFolders(FtpClient &client, const FtpServer &server)
@@ -118,13 +107,13 @@ FtpPhaseOutcome runFtpPhaseJob(FtpClient &client, const FtpPhaseJob &job, const 
         return outcome;
     }
     QStringList walk;
-    QStringList skip = job.skip;
+    QStringList skipList = job.skip;
     if (job.upload) {
         // The server's own picture folder as it is now is what need not go.
         const FtpListing listing = client.list(job.folder);
         if (listing.result.ok()) {
             outcome.listed = sortedNames(listing.files + listing.folders);
-            skip = *outcome.listed;
+            skipList = *outcome.listed;
         }
         outcome.entered = client.enterFolder(job.uploadFolder).ok();
         walk = job.names;
@@ -143,9 +132,11 @@ FtpPhaseOutcome runFtpPhaseJob(FtpClient &client, const FtpPhaseJob &job, const 
         return outcome;
     }
 
+    // Thousands of names on either side: looked up, not searched.
+    const QSet<QString> skip(skipList.cbegin(), skipList.cend());
     const QDir local(job.localFolder);
     for (const QString &name : std::as_const(walk)) {
-        if (skip.contains(name, Qt::CaseSensitive))
+        if (skip.contains(name))
             continue;
         FtpFileOutcome done{name, refusedNameReason(name), false};
         if (done.failure.isEmpty() && name.startsWith(u'~')) {
@@ -162,19 +153,16 @@ FtpPhaseOutcome runFtpPhaseJob(FtpClient &client, const FtpPhaseJob &job, const 
                 sinceReport.restart();
             };
             const QString path = local.filePath(name);
-            const FtpResult sent = client.upload(job.uploadFolder, name, path, kUploadBlockBytes, progress);
+            const FtpResult sent = client.upload(job.uploadFolder, name, path, int(kUploadBlockBytes), progress);
             // The count shows what was sent, the partial block included.
             const qint64 total = sent.ok() ? QFileInfo(path).size() : 0;
             if (total > reported)
                 bytesSent(total - reported);
             done.failure = failureText(sent);
         } else if (done.failure.isEmpty()) {
-            // Written under a temporary name no key matches, then renamed.
-            const QString temporary = local.filePath(temporaryNameFor(name));
-            const FtpResult got = client.download(job.folder, name, temporary, kMaxFtpDownloadBytes);
-            done.failure = got.ok() ? renameOver(temporary, local.filePath(name)) : failureText(got);
-            if (!got.ok())
-                QFile::remove(temporary);
+            // The client writes under a temporary name no key matches and
+            // renames it over the old picture.
+            done.failure = failureText(client.download(job.folder, name, local.filePath(name), kMaxFtpDownloadBytes));
         }
         fileDone(done);
         if (job.cancel && job.cancel->load())

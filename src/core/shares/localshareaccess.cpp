@@ -9,8 +9,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +63,8 @@ ShareListing LocalShareAccess::listFolder(const QString &folder)
     const QDir dir(found.path);
     QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
     QStringList folders = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (files.size() + folders.size() > kMaxShareListingEntries)
+        return {fault(ShareFault::TooLarge, u"more than %1 entries"_s.arg(kMaxShareListingEntries)), {}, {}};
     files.sort(Qt::CaseInsensitive);
     folders.sort(Qt::CaseInsensitive);
     return {{}, files, folders};
@@ -144,14 +144,9 @@ ShareResult LocalShareAccess::copyFileTo(const QString &localFile, const QString
         return discard(temporary.errorString());
 
     // The existing file in whatever case it has, so the copy replaces it
-    // instead of standing beside it. rename() replaces the target in one step.
-    const QString target = pathIgnoringCase(folder.path, name);
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                    QFile::encodeName(target).constData()) != 0) {
-        const int error = errno;
-        return discard(qt_error_string(error));
-    }
-    return {};
+    // instead of standing beside it.
+    const QString why = renameOverTarget(temporary.fileName(), pathIgnoringCase(folder.path, name));
+    return why.isEmpty() ? ShareResult{} : fault(ShareFault::Failed, why);
 }
 
 void LocalShareAccess::setLogin(const QString &, const ShareLogin &) {}

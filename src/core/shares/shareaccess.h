@@ -24,6 +24,10 @@ struct ShareResult
     bool ok() const { return fault == ShareFault::None; }
 };
 
+// A share that names more entries in one folder than this is refused: a
+// listing costs bounded memory and time, whatever a strip PC or LAN host says.
+inline constexpr qsizetype kMaxShareListingEntries = 100000;
+
 struct ShareListing
 {
     ShareResult result;
@@ -53,6 +57,7 @@ public:
     virtual ~ShareAccess() = default;
 
     // The folder exists and can be listed; its files and sub-folders by name.
+    // More than kMaxShareListingEntries entries give TooLarge.
     virtual ShareListing listFolder(const QString &folder) = 0;
     // Copies a local file to the share, replacing a file of that name. The
     // bytes are written under a temporary name starting with "~" (no picture

@@ -1,6 +1,10 @@
 #include "sharetempname.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -28,4 +32,14 @@ bool isTemporaryNameOf(QStringView entry, QStringView name)
         if (!SuffixAlphabet.contains(c.toLower()))
             return false;
     return true;
+}
+
+QString renameOverTarget(const QString &temporary, const QString &target)
+{
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0)
+        return {};
+    const int error = errno;
+    QFile::remove(temporary);
+    const QString why = qt_error_string(error);
+    return why.isEmpty() ? QStringLiteral("not renamed") : why;
 }

@@ -12,3 +12,8 @@ QString temporaryNameFor(QStringView name);
 // Whether `entry` has the shape temporaryNameFor(name) gives, ignoring letter
 // case as the shares do.
 bool isTemporaryNameOf(QStringView entry, QStringView name);
+
+// Puts a finished local temporary file in the target's place in one step,
+// replacing the file there (QFile::rename() would refuse to). On failure the
+// temporary is removed. The reason it failed, or "" when it worked.
+QString renameOverTarget(const QString &temporary, const QString &target);

@@ -217,8 +217,14 @@ void SyncGraphicsWindow::runFinished(const QStringList &failed)
     m_cmdDone->setEnabled(true);
     m_cmdSyncAll->setEnabled(true);
     m_lblfilesCopied->setText(u"Completed."_s);
-    if (!failed.isEmpty())
-        showMessage(u"%1 copied; these were not:\n%2"_s.arg(progress.filesCopied).arg(failed.join(u'\n')));
+    if (failed.isEmpty())
+        return;
+    // A server that refuses everything would make a box taller than the screen.
+    constexpr qsizetype kShownFailures = 40;
+    QString list = failed.mid(0, kShownFailures).join(u'\n');
+    if (failed.size() > kShownFailures)
+        list += u"\n... and %1 more"_s.arg(failed.size() - kShownFailures);
+    showMessage(u"%1 copied; these were not:\n%2"_s.arg(progress.filesCopied).arg(list));
 }
 
 void SyncGraphicsWindow::showMessage(const QString &text)
