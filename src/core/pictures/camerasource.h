@@ -16,6 +16,22 @@ struct CameraFormat
     friend bool operator==(const CameraFormat &, const CameraFormat &) = default;
 };
 
+// One setting of the running camera that the user may change, such as its
+// focus or white balance: either a choice among named values or a whole
+// number within a range.
+struct CameraControl
+{
+    QString id;          // stable, for setControl()
+    QString label;       // as the settings dialog shows it
+    QStringList choices; // a choice: the names, indexed by value; empty for a range
+    int minimum = 0;     // a range's bounds; a choice runs from 0 to choices.size() - 1
+    int maximum = 0;
+    int value = 0;
+
+    bool isChoice() const { return !choices.isEmpty(); }
+    friend bool operator==(const CameraControl &, const CameraControl &) = default;
+};
+
 // A video capture device as the capture windows see it: the devices by name,
 // the formats of each, one device running at a time, and its frames as
 // pictures. The real one sits over the operating system's cameras; tests use
@@ -45,6 +61,18 @@ public:
     // Asks the running device for frames of that size and format code; false
     // when it offers no such format (the format it had stays).
     virtual bool setFormat(int width, int height, int formatCode) = 0;
+
+    // The settings the running device lets the user change, with their
+    // values now; none while no device runs or the device offers none.
+    virtual QList<CameraControl> controls() const { return {}; }
+    // Changes one; false when the device has no such setting or refuses
+    // the value.
+    virtual bool setControl(const QString &id, int value)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(value);
+        return false;
+    }
 
     // The last frame delivered; a null image before the first. It outlives
     // stop(), as a snapshot of the last picture seen.
