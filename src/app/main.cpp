@@ -1,3 +1,4 @@
+#include "core/app/jobthread.h"
 #include "gui/app/application.h"
 #include "platform/realservices.h"
 #include "platform/unixsignalwatcher.h"
@@ -22,23 +23,35 @@ int main(int argc, char *argv[])
     PlatformServices services = realPlatformServices();
 
     bool mainLoopRunning = false;
-    Application app(std::move(services), [&mainLoopRunning](int exitCode) {
-        // From the main loop the program unwinds normally. Called from a
-        // nested wait (a message box during start-up, say), nothing after the
-        // shutdown may run, so the process ends here.
-        if (mainLoopRunning && QThread::currentThread()->loopLevel() <= 1) {
-            QCoreApplication::exit(exitCode);
-            return;
+    int exitCode = 0;
+    {
+        Application app(std::move(services), [&mainLoopRunning](int code) {
+            // From the main loop the program unwinds normally. Called from a
+            // nested wait (a message box during start-up, say), nothing after
+            // the shutdown may run, so the process ends here.
+            if (mainLoopRunning && QThread::currentThread()->loopLevel() <= 1) {
+                QCoreApplication::exit(code);
+                return;
+            }
+            std::fflush(nullptr);
+            std::_Exit(code);
+        });
+        QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &app, &Application::quitApplication);
+
+        if (app.main()) {
+            signalWatcher.setDeliveryEnabled(true);
+            QTimer::singleShot(0, &app, [&mainLoopRunning] { mainLoopRunning = true; });
+            exitCode = QApplication::exec();
+        } else {
+            exitCode = 1;
         }
+    }
+    // Everything is saved by now. A share or FTP call that has not given up
+    // yet would run on inside libraries that the exit-time clean-up tears
+    // down, so the process ends without that clean-up.
+    if (JobThread::threadsLeftRunning() > 0) {
         std::fflush(nullptr);
         std::_Exit(exitCode);
-    });
-    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &app, &Application::quitApplication);
-
-    if (!app.main())
-        return 1;
-    signalWatcher.setDeliveryEnabled(true);
-
-    QTimer::singleShot(0, &app, [&mainLoopRunning] { mainLoopRunning = true; });
-    return QApplication::exec();
+    }
+    return exitCode;
 }

@@ -69,7 +69,10 @@ void TestJobThread::destroyedWhileAJobWaitsDoesNotHang()
         took.start();
     }
     QVERIFY2(took.elapsed() < 2000, "closing waited for the stuck job");
+    // The program's end asks whether such a thread is still out there.
+    QCOMPARE(JobThread::threadsLeftRunning(), 1);
     release->release();
+    QTRY_COMPARE(JobThread::threadsLeftRunning(), 0);
     QTest::qWait(100);
     QVERIFY(!*answered);
 }

@@ -2,6 +2,12 @@
 
 #include <QThread>
 
+#include <atomic>
+
+namespace {
+std::atomic<int> g_threadsLeftRunning{0};
+} // namespace
+
 class JobThread::Runner final : public QObject
 {
     Q_OBJECT
@@ -39,7 +45,14 @@ JobThread::~JobThread()
     }
     // Stuck in a network call: the thread ends when the call gives up, and
     // the runner with it; the thread object is left to the process's end.
+    ++g_threadsLeftRunning;
+    connect(m_thread, &QThread::finished, m_thread, [] { --g_threadsLeftRunning; }, Qt::DirectConnection);
     connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+}
+
+int JobThread::threadsLeftRunning()
+{
+    return g_threadsLeftRunning;
 }
 
 void JobThread::post(Job job)

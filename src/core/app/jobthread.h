@@ -26,6 +26,11 @@ public:
     // still queued are dropped.
     ~JobThread() override;
 
+    // Threads of destroyed JobThreads still inside a job. The process must
+    // not run its exit-time clean-up under them: the libraries they are in
+    // would be torn down beneath them.
+    static int threadsLeftRunning();
+
     void post(Job job);
     // Jobs queued or running.
     int pendingJobs() const { return m_pending; }
