@@ -36,7 +36,8 @@ int main(int argc, char *argv[])
             std::fflush(nullptr);
             std::_Exit(code);
         });
-        QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &app, &Application::quitApplication);
+        QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &app,
+                         &Application::quitApplication);
 
         if (app.main()) {
             signalWatcher.setDeliveryEnabled(true);

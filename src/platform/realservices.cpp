@@ -5,6 +5,7 @@
 #include "epollstripsockets.h"
 #include "keychainsecretstore.h"
 #include "openalsounddevice.h"
+#include "qtcamerasource.h"
 #include "screensaverinhibitor.h"
 #include "sdlcontrollersource.h"
 #include "smbshareaccess.h"
@@ -35,6 +36,9 @@ PlatformServices realPlatformServices()
     };
     services.secretStore = [] {
         return std::make_unique<KeychainSecretStore>();
+    };
+    services.camera = [] {
+        return std::make_unique<QtCameraSource>();
     };
     return services;
 }

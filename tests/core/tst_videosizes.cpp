@@ -1,9 +1,12 @@
 // The capture window's video-size rows: aspect bands at their edges, the row
 // text, which formats become rows, and reading a chosen row back.
 #include "core/pictures/cameraformatcodes.h"
+#include "core/pictures/capturesettings.h"
 #include "core/pictures/videosizes.h"
 
 #include <QTest>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +24,8 @@ private Q_SLOTS:
     void parseVideoSizeRow_data();
     void parseVideoSizeRow();
     void rowsReadBackAsTheirFormats();
+    void storedTextsOfTheCaptureWindow_data();
+    void storedTextsOfTheCaptureWindow();
 };
 
 void TestVideoSizes::aspectLabel_data()
@@ -163,6 +168,26 @@ void TestVideoSizes::rowsReadBackAsTheirFormats()
     }
     for (const QString &row : kInitialVideoSizeRows)
         QVERIFY2(::parseVideoSizeRow(row), qPrintable(row));
+}
+
+void TestVideoSizes::storedTextsOfTheCaptureWindow_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("number");
+    QTest::newRow("plain") << u"4560"_s << 4560;
+    QTest::newRow("index as written") << u" 3"_s << 3;
+    QTest::newRow("negative") << u"-120"_s << -120;
+    QTest::newRow("trailing text") << u"300twips"_s << 300;
+    QTest::newRow("no number") << u"left"_s << 0;
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("too large") << u"99999999999"_s << std::numeric_limits<int>::max();
+}
+
+void TestVideoSizes::storedTextsOfTheCaptureWindow()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, number);
+    QCOMPARE(leadingWholeNumber(stored), number);
 }
 
 QTEST_GUILESS_MAIN(TestVideoSizes)

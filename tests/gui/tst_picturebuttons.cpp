@@ -9,8 +9,10 @@
 #include "gui/database/previewbox.h"
 #include "gui/database/searchbox.h"
 #include "gui/lists/competitorpanel.h"
+#include "gui/pictures/cameracapture.h"
 #include "platform/epollstripsockets.h"
 #include "platform/openalsounddevice.h"
+#include "support/fakecamerasource.h"
 #include "support/filebytes.h"
 
 #include <QComboBox>
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void deleteAsksAndFollowsTheAnswer_data();
     void deleteAsksAndFollowsTheAnswer();
     void deleteWithoutAFileAsksNothing();
+    void captureStoresTheFrameUnderTheKey_data();
+    void captureStoresTheFrameUnderTheKey();
 
 private:
     QString dataFolder() const { return m_documents + u"/CorvData/"_s; }
@@ -73,6 +77,7 @@ private:
     QString m_documents;
     QString m_photo; // a JPEG picture outside the data folder
     std::unique_ptr<Application> m_app;
+    FakeCameraSource *m_camera = nullptr; // the capture's, once made
     QList<Stored> m_stored;
 };
 
@@ -97,6 +102,13 @@ void TestPictureButtons::init()
     };
     services.openSoundDevice = [](QString *error) -> std::unique_ptr<SoundDevice> {
         return OpenAlSoundDevice::open(error);
+    };
+    m_camera = nullptr;
+    services.camera = [this] {
+        auto camera = std::make_unique<FakeCameraSource>();
+        camera->addDevice(u"Desk webcam"_s, {{640, 480, 30, CameraFormatCode::Yuyv}});
+        m_camera = camera.get();
+        return camera;
     };
     m_app = std::make_unique<Application>(std::move(services), [](int) {});
     MessageBoxWindow *box = m_app->messageBox();
@@ -164,6 +176,7 @@ void TestPictureButtons::startsDisabledBesideTheOtherControls()
     const QList<QWidget *> controls{buttons()->fraFencerPix(),       buttons()->fraClubLogo(),
                                     buttons()->cmdBrowseFencerPix(), buttons()->cmdBrowseClubLogos(),
                                     buttons()->cmdDeleteFencerPix(), buttons()->cmdDeleteClubLogo(),
+                                    buttons()->cmdCaptureFencerImage(), buttons()->cmdCaptureClubLogo(),
                                     buttons()->lblStatus()};
     for (QWidget *control : controls) {
         QCOMPARE(control->parentWidget(), main());
@@ -176,6 +189,9 @@ void TestPictureButtons::startsDisabledBesideTheOtherControls()
         QVERIFY(window.contains(place));
         QVERIFY(place.left() >= rightHalf);
     }
+    QCOMPARE(buttons()->cmdCaptureFencerImage()->geometry(), toPixels(PictureButtons::kFencerCapturePlace));
+    QCOMPARE(buttons()->cmdCaptureClubLogo()->geometry(), toPixels(PictureButtons::kClubCapturePlace));
+    QCOMPARE(buttons()->cmdCaptureClubLogo()->text(), u"Capture"_s);
     // "Graphics Locations" takes the place kept for it.
     QCOMPARE(main()->cmdFTP()->geometry(), toPixels(PictureButtons::kGraphicsLocationsPlace));
     for (QWidget *other : main()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
@@ -305,6 +321,51 @@ void TestPictureButtons::deleteWithoutAFileAsksNothing()
     QVERIFY(!buttons()->cmdDeleteClubLogo()->isEnabled());
     QVERIFY(!database()->imgClub()->hasPicture());
     QVERIFY(competitors()->txtClub(0)->font().bold());
+}
+
+void TestPictureButtons::captureStoresTheFrameUnderTheKey_data()
+{
+    browseStoresTheBitmapUnderTheKey_data();
+}
+
+void TestPictureButtons::captureStoresTheFrameUnderTheKey()
+{
+    QFETCH(PictureKind, kind);
+    QFETCH(QString, search);
+    QFETCH(QString, file);
+    const bool fencer = kind == PictureKind::FencerPicture;
+    prepareRow(kind, search);
+
+    QTest::mouseClick(fencer ? buttons()->cmdCaptureFencerImage() : buttons()->cmdCaptureClubLogo(),
+                      Qt::LeftButton);
+    CameraCapture *capture = main()->cameraCapture();
+    QVERIFY(capture->isCapturing());
+    QVERIFY(m_camera);
+    QVERIFY(m_camera->deliverPatternFrame(4));
+    QTest::mouseClick(capture->frmVCXControl()->cmdSnapPix(), Qt::LeftButton);
+    QTest::mouseClick(capture->frmVCXControl()->cmdOkay(), Qt::LeftButton);
+
+    // The frame's size, whatever the capture windows showed.
+    const QString saved = dataFolder() + file;
+    QVERIFY(testfiles::fileBytes(saved).startsWith("BM"));
+    const QImage stored(saved);
+    QCOMPARE(stored.size(), QSize(640, 480));
+    QCOMPARE(stored.convertToFormat(QImage::Format_RGB32), FakeCameraSource::patternFrame({640, 480}, 4));
+    const PreviewBox *preview = fencer ? database()->imgFencer() : database()->imgClub();
+    QCOMPARE(preview->image().size(), QSize(640, 480));
+    QCOMPARE(m_stored.size(), 1);
+    QCOMPARE(m_stored[0].path, saved);
+
+    // A cancelled capture leaves the stored picture and the box alone.
+    const QByteArray before = testfiles::fileBytes(saved);
+    QTest::mouseClick(fencer ? buttons()->cmdCaptureFencerImage() : buttons()->cmdCaptureClubLogo(),
+                      Qt::LeftButton);
+    QVERIFY(m_camera->deliverPatternFrame(5));
+    QTest::mouseClick(capture->frmVCXControl()->cmdSnapPix(), Qt::LeftButton);
+    QTest::mouseClick(capture->frmVCXControl()->cmdCancel(), Qt::LeftButton);
+    QCOMPARE(m_stored.size(), 1);
+    QCOMPARE(testfiles::fileBytes(saved), before);
+    QCOMPARE(preview->image().convertToFormat(QImage::Format_RGB32), FakeCameraSource::patternFrame({640, 480}, 4));
 }
 
 QTEST_MAIN(TestPictureButtons)

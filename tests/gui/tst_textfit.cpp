@@ -4,6 +4,7 @@
 // Roman; on Linux fontconfig stands metric-compatible faces in for them, and
 // any other face (DejaVu, say) is wider and cuts texts off.
 #include "core/pictures/graphicsplaces.h"
+#include "gui/pictures/capturecontrolwindow.h"
 #include "gui/pictures/graphicslocationswindow.h"
 #include "core/app/appcontext.h"
 #include "core/database/database.h"
@@ -24,6 +25,7 @@
 #include "support/fakesounddevice.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -264,6 +266,7 @@ enum class Scene
     MessageBox,
     ProgressWindow,
     GraphicsLocations,
+    CaptureImage,
 };
 
 } // namespace
@@ -444,6 +447,16 @@ QWidget *TestTextFit::build(Scene scene)
         window->lblStatus()->setText(QString::fromUtf16(kUntrustedCertificateText));
         return window;
     }
+    case Scene::CaptureImage: {
+        auto *window = new CaptureControlWindow(m_context.metrics, nullptr);
+        m_window.reset(window);
+        // The widest rows a camera gives.
+        window->cams()->addItem(u"HD Pro Webcam C920"_s);
+        window->vidsize()->clear();
+        window->vidsize()->addItems({u"1920x1080x30 (16:9),29"_s, u"1280x1024x15 (5:4),18"_s});
+        window->vidsize()->setCurrentIndex(0);
+        return window;
+    }
     case Scene::ProgressWindow: {
         auto *window = new LoadScreen(m_context.metrics);
         m_window.reset(window);
@@ -474,6 +487,7 @@ void TestTextFit::textsShowWhole_data()
                                                     QString::fromUtf16(kExtractingClubsMessage),
                                                     QString::fromUtf16(kImportingDataMessage)};
     QTest::newRow("graphics locations") << Scene::GraphicsLocations << QStringList();
+    QTest::newRow("capture image") << Scene::CaptureImage << QStringList();
 }
 
 void TestTextFit::textsShowWhole()

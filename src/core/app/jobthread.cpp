@@ -46,7 +46,8 @@ JobThread::~JobThread()
     // Stuck in a network call: the thread ends when the call gives up, and
     // the runner with it; the thread object is left to the process's end.
     ++g_threadsLeftRunning;
-    connect(m_thread, &QThread::finished, m_thread, [] { --g_threadsLeftRunning; }, Qt::DirectConnection);
+    connect(
+        m_thread, &QThread::finished, m_thread, [] { --g_threadsLeftRunning; }, Qt::DirectConnection);
     connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
 }
 

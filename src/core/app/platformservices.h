@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/screensaver.h"
+#include "core/pictures/camerasource.h"
 #include "core/pictures/ftpclient.h"
 #include "core/shares/secretstore.h"
 #include "core/shares/shareaccess.h"
@@ -31,4 +32,6 @@ struct PlatformServices
     std::function<std::unique_ptr<FtpClient>()> ftpClient;
     // None: logins are kept for the run only.
     std::function<std::unique_ptr<SecretStore>()> secretStore;
+    // Made at the first camera capture. None: the PC has no camera.
+    std::function<std::unique_ptr<CameraSource>()> camera;
 };

@@ -129,6 +129,7 @@ bool Application::initializeApplication()
     m_stripMonitor->fillStripSelectLists();
     mainWindow->competitorEditor()->setTournamentType(kTournamentTypeUnspecified);
     setUpGraphicsLocations(*mainWindow);
+    mainWindow->setUpCameraCapture(m_services.camera);
     return true;
 }
 

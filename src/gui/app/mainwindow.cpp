@@ -12,6 +12,8 @@
 #include "gui/lists/competitorpanel.h"
 #include "gui/lists/striptransferview.h"
 #include "core/pictures/graphicsplaces.h"
+#include "core/pictures/camerasource.h"
+#include "gui/pictures/cameracapture.h"
 #include "gui/pictures/graphicslocationsview.h"
 #include "gui/strips/stripgridview.h"
 #include "screen.h"
@@ -108,6 +110,18 @@ void MainWindow::setUpGraphicsLocations(GraphicsPlaces &places, SecretStore &sec
             });
     connect(&places, &GraphicsPlaces::statusShown, m_pictureButtons, &PictureButtons::setStatusText);
     m_graphicsLocations->startUp();
+}
+
+void MainWindow::setUpCameraCapture(std::function<std::unique_ptr<CameraSource>()> makeCamera)
+{
+    if (m_cameraCapture)
+        return;
+    m_cameraCapture = new CameraCapture(std::move(makeCamera), m_context.metrics, this);
+    connect(m_pictureButtons->cmdCaptureFencerImage(), &QPushButton::clicked, m_cameraCapture,
+            &CameraCapture::cmdCaptureFencerImageClick);
+    connect(m_pictureButtons->cmdCaptureClubLogo(), &QPushButton::clicked, m_cameraCapture,
+            &CameraCapture::cmdCaptureClubLogoClick);
+    connect(m_cameraCapture, &CameraCapture::pictureTaken, m_pictureButtons, &PictureButtons::takePicture);
 }
 
 QLineEdit *MainWindow::txtDefaultCountry() const

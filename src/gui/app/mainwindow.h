@@ -5,8 +5,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 struct AppContext;
+class CameraCapture;
+class CameraSource;
 class CompetitorEditor;
 class CompetitorPanel;
 class Database;
@@ -66,6 +69,10 @@ public:
     GraphicsLocationsView *graphicsLocations() const { return m_graphicsLocations; }
     QPushButton *cmdFTP() const { return m_cmdFTP; }
 
+    // The "Capture" buttons take pictures from the camera the factory makes.
+    void setUpCameraCapture(std::function<std::unique_ptr<CameraSource>()> makeCamera);
+    CameraCapture *cameraCapture() const { return m_cameraCapture; }
+
     // "defaults.kub" as the window's controls hold it now.
     QByteArray defaultCountryFileBytes() const;
 
@@ -90,5 +97,6 @@ private:
     StripTransferView *m_stripTransfers = nullptr;
     GraphicsLocationsView *m_graphicsLocations = nullptr;
     QPushButton *m_cmdFTP = nullptr;
+    CameraCapture *m_cameraCapture = nullptr;
     StripMonitor &m_monitor;
 };

@@ -107,12 +107,17 @@ void PictureButtons::build(QWidget *mainWindow, const ScreenMetrics &metrics)
         placeInTwips(box, metrics, kLeft, top, kFrameWidth, kFrameHeight);
         return box;
     };
-    // The buttons sit on the main window over their frames, as the capture
-    // buttons will, so that all share the window's twips.
-    const auto button = [&](const QString &caption, int left, int top) {
+    // The buttons sit on the main window over their frames, so that all
+    // share the window's twips.
+    const auto button = [&](const QString &caption, int left, int top, int width = kButtonWidth) {
         auto *b = new QPushButton(caption, mainWindow);
         b->setFont(buttonFont());
-        placeInTwips(b, metrics, left, top, kButtonWidth, kButtonHeight);
+        placeInTwips(b, metrics, left, top, width, kButtonHeight);
+        return b;
+    };
+    const auto captureButton = [&](const QString &name, QRect place) {
+        QPushButton *b = button(u"Capture"_s, place.x(), place.y(), place.width());
+        b->setObjectName(name);
         return b;
     };
     const int deleteLeft = kFencerCapturePlace.right() + 1 + 60;
@@ -121,11 +126,15 @@ void PictureButtons::build(QWidget *mainWindow, const ScreenMetrics &metrics)
     m_cmdBrowseFencerPix = button(u"Browse"_s, kLeft + 105, kFencerCapturePlace.top());
     m_cmdDeleteFencerPix = button(u"Delete Image"_s, deleteLeft, kFencerCapturePlace.top());
     m_cmdBrowseFencerPix->setToolTip(u"Take the fencer's picture from a picture file"_s);
+    m_cmdCaptureFencerImage = captureButton(u"cmdCaptureFencerImage"_s, kFencerCapturePlace);
+    m_cmdCaptureFencerImage->setToolTip(u"Take the fencer's picture with a camera"_s);
 
     m_fraClubLogo = frame(u"Club Logo"_s, kClubFrameTop);
     m_cmdBrowseClubLogos = button(u"Browse"_s, kLeft + 105, kClubCapturePlace.top());
     m_cmdDeleteClubLogo = button(u"Delete Image"_s, deleteLeft, kClubCapturePlace.top());
     m_cmdBrowseClubLogos->setToolTip(u"Take the club's logo from a picture file"_s);
+    m_cmdCaptureClubLogo = captureButton(u"cmdCaptureClubLogo"_s, kClubCapturePlace);
+    m_cmdCaptureClubLogo->setToolTip(u"Take the club's logo with a camera"_s);
 
     m_lblStatus = new QLabel(mainWindow);
     m_lblStatus->setObjectName(u"lblStatus"_s);
@@ -163,6 +172,12 @@ PictureAssignment PictureButtons::assign(PictureKind kind)
     return result;
 }
 
+PictureAssignment PictureButtons::takePicture(PictureKind kind, const QImage &picture)
+{
+    (kind == PictureKind::FencerPicture ? m_database.imgFencer() : m_database.imgClub())->setImage(picture);
+    return assign(kind);
+}
+
 void PictureButtons::browse(PictureKind kind)
 {
     // A cancelled dialog or a file that is no picture ends the browse with
@@ -173,8 +188,7 @@ void PictureButtons::browse(PictureKind kind)
     QImage picture;
     if (!picture.load(file))
         return;
-    (kind == PictureKind::FencerPicture ? m_database.imgFencer() : m_database.imgClub())->setImage(picture);
-    assign(kind);
+    takePicture(kind, picture);
 }
 
 void PictureButtons::deletePicture(PictureKind kind)

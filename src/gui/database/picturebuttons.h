@@ -33,8 +33,8 @@ public:
     // A question with OK and Cancel; true for OK.
     using Confirm = std::function<bool(const QString &title, const QString &text)>;
 
-    // Places on the main window, in twips, kept free for the "Capture"
-    // button right of each "Browse" and for the "Graphics Locations" button.
+    // Places on the main window, in twips, of the "Capture" button right of
+    // each "Browse", and the one kept free for "Graphics Locations".
     static constexpr QRect kFencerCapturePlace{11145, 6300, 855, 390};
     static constexpr QRect kClubCapturePlace{11145, 7155, 855, 390};
     static constexpr QRect kGraphicsLocationsPlace{9765, 8190, 2175, 390};
@@ -52,6 +52,8 @@ public:
     QPushButton *cmdBrowseClubLogos() const { return m_cmdBrowseClubLogos; }
     QPushButton *cmdDeleteFencerPix() const { return m_cmdDeleteFencerPix; }
     QPushButton *cmdDeleteClubLogo() const { return m_cmdDeleteClubLogo; }
+    QPushButton *cmdCaptureFencerImage() const { return m_cmdCaptureFencerImage; }
+    QPushButton *cmdCaptureClubLogo() const { return m_cmdCaptureClubLogo; }
     QLabel *lblStatus() const { return m_lblStatus; }
     // The status line: what the last store or delete did, and the upload's
     // progress and errors.
@@ -62,6 +64,10 @@ public:
     // buttons call these too.
     PictureAssignment assignFencerImage() { return assign(PictureKind::FencerPicture); }
     PictureAssignment assignClubLogo() { return assign(PictureKind::ClubLogo); }
+
+    // A picture from elsewhere (the camera) goes into its preview box and is
+    // stored as a browsed one is.
+    PictureAssignment takePicture(PictureKind kind, const QImage &picture);
 
     void cmdBrowseFencerPixClick() { browse(PictureKind::FencerPicture); }
     void cmdBrowseClubLogosClick() { browse(PictureKind::ClubLogo); }
@@ -91,5 +97,7 @@ private:
     QPushButton *m_cmdBrowseClubLogos = nullptr;
     QPushButton *m_cmdDeleteFencerPix = nullptr;
     QPushButton *m_cmdDeleteClubLogo = nullptr;
+    QPushButton *m_cmdCaptureFencerImage = nullptr;
+    QPushButton *m_cmdCaptureClubLogo = nullptr;
     QLabel *m_lblStatus = nullptr;
 };

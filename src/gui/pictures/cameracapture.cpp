@@ -1,0 +1,342 @@
+#include "cameracapture.h"
+
+#include "capturecontrolwindow.h"
+#include "capturedpicturewindow.h"
+#include "core/app/apptitle.h"
+#include "core/pictures/camerasource.h"
+#include "core/pictures/capturesettings.h"
+#include "core/pictures/videosizes.h"
+#include "videopreviewwindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalBlocker>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto kNoVideoHardwareText = u"no video hardware found!";
+constexpr auto kCameraDidNotStartText = u"The camera could not be started.";
+
+// Sizes a window from the outside, frame and caption included, as far as
+// the window manager has told us its frame.
+void setOuterSize(QWidget *window, QSize outer)
+{
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    window->resize(outer - frame);
+}
+
+QRect workArea(const QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void bringToFront(QWidget *window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+}
+
+} // namespace
+
+CameraCapture::CameraCapture(CameraFactory makeCamera, const ScreenMetrics &metrics, QWidget *mainWindow)
+    : QObject(mainWindow), m_makeCamera(std::move(makeCamera)), m_metrics(metrics), m_mainWindow(mainWindow)
+{
+    m_showMessage = [mainWindow](const QString &title, const QString &text) {
+        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, mainWindow);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    };
+}
+
+CameraCapture::~CameraCapture()
+{
+    stopCamera();
+}
+
+void CameraCapture::startCapture(PictureKind kind)
+{
+    if (m_capturing) {
+        // One capture at a time: the press finds the open one.
+        bringToFront(m_preview);
+        if (m_captured && m_captured->hasPicture())
+            bringToFront(m_captured);
+        bringToFront(m_control);
+        m_control->activateWindow();
+        return;
+    }
+    m_captureSize = kind == PictureKind::ClubLogo ? kClubCaptureSize : kFencerCaptureSize;
+    if (!m_control && !loadControlWindow())
+        return;
+    m_capturing = kind;
+    // Each capture starts without a snapshot, so Okay cannot hand back the
+    // picture of an earlier one.
+    m_captured->unload();
+    updateOkay();
+
+    m_control->show();
+    m_control->raise();
+    m_control->activateWindow();
+    // Placed and connected now, not only when the window manager gets round
+    // to activating the window.
+    formActivate();
+    m_preview->show();
+    setOuterSize(m_preview, m_captureSize);
+    m_preview->move(belowControlWindow());
+}
+
+bool CameraCapture::loadControlWindow()
+{
+    m_cameraListLoaded = false;
+    if (!m_camera && m_makeCamera) {
+        m_camera = m_makeCamera();
+        if (m_camera)
+            connect(m_camera.get(), &CameraSource::frameArrived, this, &CameraCapture::frameArrived);
+    }
+    const QStringList names = m_camera ? m_camera->deviceNames() : QStringList();
+    if (names.isEmpty()) {
+        // Only the capture ends; the next press looks for a camera again.
+        m_showMessage(QString::fromUtf16(kProgramTitle), QString::fromUtf16(kNoVideoHardwareText));
+        return false;
+    }
+
+    m_control = new CaptureControlWindow(m_metrics, m_mainWindow);
+    connect(m_control, &CaptureControlWindow::activated, this, &CameraCapture::formActivate);
+    connect(m_control, &CaptureControlWindow::closedByFrame, this, &CameraCapture::formUnload);
+    connect(m_control->cams(), &QComboBox::activated, this, &CameraCapture::camsClick);
+    connect(m_control->vidsize(), &QComboBox::activated, this, &CameraCapture::vidsizeClick);
+    connect(m_control->cmdSnapPix(), &QPushButton::clicked, this, &CameraCapture::cmdSnapPixClick);
+    connect(m_control->cmdOkay(), &QPushButton::clicked, this, &CameraCapture::cmdOkayClick);
+    connect(m_control->cmdCancel(), &QPushButton::clicked, this, &CameraCapture::cmdCancelClick);
+    connect(m_control->command6(), &QPushButton::clicked, this, &CameraCapture::command6Click);
+    if (!m_preview) {
+        m_preview = new VideoPreviewWindow(m_mainWindow);
+        connect(m_preview, &VideoPreviewWindow::activated, this, &CameraCapture::previewActivate);
+    }
+    if (!m_captured) {
+        m_captured = new CapturedPictureWindow(m_mainWindow);
+        connect(m_captured, &CapturedPictureWindow::unloaded, this, &CameraCapture::updateOkay);
+    }
+
+    QSettings settings;
+    const QPoint place = readCaptureWindowPlace(settings);
+    m_control->move(m_metrics.toPixelsX(place.x()), m_metrics.toPixelsY(place.y()));
+    {
+        const QSignalBlocker quiet(m_control->cams());
+        m_control->cams()->addItems(names);
+    }
+    m_cameraListLoaded = true;
+    connectcam();
+    return true;
+}
+
+void CameraCapture::formActivate()
+{
+    if (!m_control || !m_control->isVisible())
+        return;
+    // The top right corner of the work area, whatever place it was given.
+    const QRect area = workArea(m_control);
+    m_control->move(area.x() + area.width() - m_control->frameGeometry().width(), area.y());
+    if (m_preview && m_preview->isVisible())
+        m_preview->move(belowControlWindow());
+    if (m_camera && m_camera->runningDevice() < 0)
+        connectcam();
+}
+
+void CameraCapture::previewActivate()
+{
+    if (!m_control || !m_control->isVisible()) {
+        m_preview->hide();
+        return;
+    }
+    m_preview->move(belowControlWindow());
+}
+
+QPoint CameraCapture::belowControlWindow() const
+{
+    const QRect frame = m_control->frameGeometry();
+    return {frame.left(), frame.bottom() + 1};
+}
+
+void CameraCapture::connectcam()
+{
+    if (!m_cameraListLoaded || !m_control || !m_camera)
+        return;
+    QComboBox *cams = m_control->cams();
+    if (cams->count() > 0 && cams->currentIndex() < 0) {
+        const QSignalBlocker quiet(cams);
+        cams->setCurrentIndex(0);
+    }
+    // Frames of an earlier run are not this camera's picture.
+    m_lastFrame = QImage();
+    m_preview->showFrame(QImage());
+    const bool started = m_camera->start(cams->currentIndex());
+    m_preview->setNotice(started ? QString() : QString::fromUtf16(kCameraDidNotStartText));
+    refreshvidsize();
+}
+
+void CameraCapture::camsClick()
+{
+    if (m_control->cams()->currentIndex() == m_camera->runningDevice())
+        return;
+    stopCamera();
+    connectcam();
+}
+
+void CameraCapture::refreshvidsize()
+{
+    QComboBox *list = m_control->vidsize();
+    int remembered = list->currentIndex();
+    if (remembered < 0 && list->count() > 0)
+        remembered = 0;
+    const QList<CameraFormat> formats = m_camera->formats(m_camera->runningDevice());
+    if (!formats.isEmpty()) {
+        const QSignalBlocker quiet(list);
+        list->clear();
+        list->addItems(videoSizeRows(formats));
+        list->setCurrentIndex(-1);
+    }
+    if (list->count() == 0 || remembered < 0)
+        return;
+    // A camera with fewer sizes than the last gets its last one.
+    const int row = std::min(remembered, int(list->count()) - 1);
+    if (row == list->currentIndex())
+        return;
+    {
+        const QSignalBlocker quiet(list);
+        list->setCurrentIndex(row);
+    }
+    vidsizeClick();
+}
+
+void CameraCapture::vidsizeClick()
+{
+    const std::optional<VideoSizeChoice> choice = parseVideoSizeRow(m_control->vidsize()->currentText());
+    // The first rows, shown before any camera reported its formats, name no
+    // format to ask for.
+    if (!choice || !choice->formatCode)
+        return;
+    // A size the camera refuses changes nothing.
+    m_camera->setFormat(choice->width, choice->height, *choice->formatCode);
+}
+
+MirrorCode CameraCapture::mirrorCode() const
+{
+    const bool vertical = m_control && m_control->chkFlipV()->isChecked();
+    const bool horizontal = m_control && m_control->chkFlipH()->isChecked();
+    if (vertical && horizontal)
+        return MirrorCode::Both;
+    if (vertical)
+        return MirrorCode::TopBottom;
+    return horizontal ? MirrorCode::LeftRight : MirrorCode::Copy;
+}
+
+void CameraCapture::cmdSnapPixClick()
+{
+    // Nothing to take before the camera's first frame.
+    if (!m_capturing || m_lastFrame.isNull())
+        return;
+    QImage from = m_lastFrame.convertToFormat(QImage::Format_RGB32);
+    QImage to;
+    if (rotatePicture(from, to, mirrorCode(), m_palette)) {
+        // Not expected for a 32-bit picture; the mirror is still wanted.
+        const MirrorCode code = mirrorCode();
+        to = from.mirrored(code == MirrorCode::LeftRight || code == MirrorCode::Both,
+                           code == MirrorCode::TopBottom || code == MirrorCode::Both);
+    }
+
+    m_captured->show();
+    if (m_preview->isVisible())
+        m_captured->move(m_preview->pos());
+    else
+        m_captured->move(belowControlWindow());
+    setOuterSize(m_captured, m_captureSize + kCapturedWindowExtra);
+    m_captured->setPicture(to, m_captureSize);
+    m_captured->raise();
+    updateOkay();
+}
+
+void CameraCapture::cmdOkayClick()
+{
+    if (!m_capturing || !m_captured->hasPicture())
+        return;
+    const QImage picture = m_captured->picture();
+    m_captured->hide();
+    m_preview->hide();
+    m_control->hide();
+    stopCamera();
+    endCapture(picture);
+}
+
+void CameraCapture::cmdCancelClick()
+{
+    m_captured->unload();
+    updateOkay();
+    m_preview->hide();
+    m_control->hide();
+    stopCamera();
+    endCapture(QImage());
+}
+
+void CameraCapture::command6Click()
+{
+    if (m_openSettings && m_camera)
+        m_openSettings(*m_camera, m_control);
+}
+
+void CameraCapture::formUnload()
+{
+    stopCamera();
+    QSettings settings;
+    const QPoint place = m_control->pos();
+    writeCaptureWindowSettings(settings, m_control->cams()->currentIndex(),
+                               m_control->vidsize()->currentIndex(),
+                               {place.x() * m_metrics.twipsPerPixelX, place.y() * m_metrics.twipsPerPixelY});
+    m_preview->hide();
+    m_captured->unload();
+    // The next capture loads the window afresh: camera list, sizes, flips.
+    m_cameraListLoaded = false;
+    m_control->deleteLater();
+    m_control = nullptr;
+    // Closing the window is a Cancel.
+    endCapture(QImage());
+}
+
+void CameraCapture::frameArrived(const QImage &frame)
+{
+    m_lastFrame = frame;
+    if (m_preview && m_preview->isVisible())
+        m_preview->showFrame(frame);
+}
+
+void CameraCapture::updateOkay()
+{
+    if (m_control)
+        m_control->cmdOkay()->setEnabled(m_captured && m_captured->hasPicture());
+}
+
+void CameraCapture::stopCamera()
+{
+    if (m_camera && m_camera->runningDevice() >= 0)
+        m_camera->stop();
+}
+
+void CameraCapture::endCapture(const QImage &picture)
+{
+    if (!m_capturing)
+        return;
+    const PictureKind kind = *m_capturing;
+    m_capturing.reset();
+    if (!picture.isNull())
+        Q_EMIT pictureTaken(kind, picture);
+    Q_EMIT captureEnded();
+}

@@ -1,0 +1,54 @@
+// fake-camera-monitor: the whole program with a scripted camera in place of
+// the PC's, so the capture windows can be tried on a machine without one.
+#include "core/app/jobthread.h"
+#include "gui/app/application.h"
+#include "platform/realservices.h"
+#include "support/fakecamerasource.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char *argv[])
+{
+    QApplication qtApp(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    PlatformServices services = realPlatformServices();
+    services.camera = [] {
+        auto camera = std::make_unique<FakeCameraSource>();
+        camera->addDevice(u"Scripted webcam"_s, {{640, 480, 30, CameraFormatCode::Yuyv},
+                                                 {1280, 720, 10, CameraFormatCode::Yuyv},
+                                                 {320, 240, 30, CameraFormatCode::NotAPicture},
+                                                 {1920, 1080, 5, CameraFormatCode::Jpeg}});
+        camera->addDevice(u"Scripted document camera"_s, {{1280, 1024, 15, CameraFormatCode::Nv12}});
+        // Thirty frames a second while a device runs.
+        auto *ticks = new QTimer(camera.get());
+        int number = 0;
+        QObject::connect(ticks, &QTimer::timeout, camera.get(), [source = camera.get(), number]() mutable {
+            source->deliverPatternFrame(number++);
+        });
+        ticks->start(33);
+        return camera;
+    };
+
+    int exitCode = 0;
+    {
+        Application app(std::move(services), [](int code) {
+            std::fflush(nullptr);
+            std::_Exit(code);
+        });
+        if (!app.main())
+            return 1;
+        exitCode = QApplication::exec();
+    }
+    if (JobThread::threadsLeftRunning() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
+}
