@@ -15,14 +15,6 @@ namespace {
 
 const QString kHiddenCaption = u" "_s;
 
-QFont arial(double points, bool bold)
-{
-    QFont font(u"Arial"_s);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 } // namespace
 
 MessageBoxWindow::MessageBoxWindow(const ScreenMetrics &metrics, QWidget *parent)
@@ -35,17 +27,17 @@ MessageBoxWindow::MessageBoxWindow(const ScreenMetrics &metrics, QWidget *parent
     setFixedSize(m_metrics.toPixelsX(4125), m_metrics.toPixelsY(1485));
 
     m_label = new QLabel(this);
-    m_label->setFont(arial(14.25, true));
+    m_label->setFont(arialFont(14.25, true));
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     placeInTwips(m_label, m_metrics, 60, 0, 4035, 1035);
 
     m_okButton = new QPushButton(u"OK"_s, this);
-    m_okButton->setFont(arial(9.75, false));
+    m_okButton->setFont(arialFont(9.75, false));
     placeInTwips(m_okButton, m_metrics, 780, 1080, 1215, 375);
 
     m_cancelButton = new QPushButton(u"Cancel"_s, this);
-    m_cancelButton->setFont(arial(9.75, false));
+    m_cancelButton->setFont(arialFont(9.75, false));
     placeInTwips(m_cancelButton, m_metrics, 2160, 1080, 1215, 375);
 
     for (QObject *object : {static_cast<QObject *>(this), static_cast<QObject *>(m_okButton),

@@ -36,3 +36,11 @@ void centreOnScreen(QWidget *window)
         window->move(frame.topLeft());
     }
 }
+
+QFont arialFont(qreal points, bool bold)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}

@@ -2,6 +2,8 @@
 
 #include "core/app/screenmetrics.h"
 
+#include <QFont>
+
 class QWidget;
 
 // Twips per pixel of the primary screen, read from its logical dots per inch.
@@ -15,3 +17,6 @@ void placeInTwips(QWidget *widget, const ScreenMetrics &metrics, int left, int t
 
 // Moves a window so it sits in the middle of the primary screen.
 void centreOnScreen(QWidget *window);
+
+// The design's face at a size in points, as the window layouts name it.
+QFont arialFont(qreal points, bool bold = false);

@@ -12,23 +12,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QFont arial(qreal points)
-{
-    QFont font(u"Arial"_s);
-    font.setPointSizeF(points);
-    return font;
-}
-
-} // namespace
-
 CaptureControlWindow::CaptureControlWindow(const ScreenMetrics &metrics, QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(u"frmVCXControl"_s);
     setWindowTitle(u"Capture Image"_s);
-    setFont(arial(8.25));
+    setFont(arialFont(8.25));
     setFixedSize(metrics.toPixelsX(kWidthTwips), metrics.toPixelsY(kHeightTwips));
 
     const auto place = [&metrics](QWidget *widget, const QString &name, int left, int top, int width,
@@ -38,14 +27,14 @@ CaptureControlWindow::CaptureControlWindow(const ScreenMetrics &metrics, QWidget
     };
     place(new QLabel(u"Camera/Capture card:"_s, this), u"Label2"_s, 120, 120, 1935, 255);
     m_cams = new QComboBox(this);
-    m_cams->setFont(arial(12));
+    m_cams->setFont(arialFont(12));
     place(m_cams, u"cams"_s, 120, 420, 2055, 390);
     m_command6 = new QPushButton(u"..."_s, this);
     m_command6->setToolTip(u"Camera settings"_s);
     place(m_command6, u"Command6"_s, 2160, 420, 375, 420);
     place(new QLabel(u"Video size:"_s, this), u"Label3"_s, 2640, 120, 855, 255);
     m_vidsize = new QComboBox(this);
-    m_vidsize->setFont(arial(12));
+    m_vidsize->setFont(arialFont(12));
     m_vidsize->addItems(kInitialVideoSizeRows);
     m_vidsize->setCurrentIndex(-1);
     place(m_vidsize, u"vidsize"_s, 2640, 420, 2655, 390);
@@ -58,10 +47,10 @@ CaptureControlWindow::CaptureControlWindow(const ScreenMetrics &metrics, QWidget
     place(m_cmdCancel, u"cmdCancel"_s, 3600, 960, 1335, 675);
 
     m_chkFlipV = new QCheckBox(u"Flip Vertical"_s, this);
-    m_chkFlipV->setFont(arial(14.25));
+    m_chkFlipV->setFont(arialFont(14.25));
     place(m_chkFlipV, u"chkFlipV"_s, 240, 1680, 2415, 360);
     m_chkFlipH = new QCheckBox(u"Flip Horizontal"_s, this);
-    m_chkFlipH->setFont(arial(14.25));
+    m_chkFlipH->setFont(arialFont(14.25));
     place(m_chkFlipH, u"chkFlipH"_s, 2760, 1680, 2415, 360);
 }
 

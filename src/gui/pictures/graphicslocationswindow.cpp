@@ -16,13 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QFont arial(double points)
-{
-    QFont font(u"Arial"_s);
-    font.setPointSizeF(points);
-    return font;
-}
-
 QLabel *lamp(QWidget *parent, const ScreenMetrics &metrics, int left, int top)
 {
     auto *label = new QLabel(parent);
@@ -61,7 +54,7 @@ GraphicsLocationsWindow::GraphicsLocationsWindow(GraphicsPlaces &places, const S
     palette.setColor(QPalette::Window, Qt::black);
     palette.setColor(QPalette::WindowText, Qt::white);
     frame->setPalette(palette);
-    frame->setFont(arial(9.75));
+    frame->setFont(arialFont(9.75));
     placeInTwips(frame, m_metrics, 0, 0, kWidthTwips, kHeightTwips);
 
     m_chkLANStore = new QCheckBox(u"Include LAN at:"_s, frame);
@@ -96,7 +89,7 @@ GraphicsLocationsWindow::GraphicsLocationsWindow(GraphicsPlaces &places, const S
     m_cmdSaveFTP = new QPushButton(u"Save as Default"_s, frame);
     placeInTwips(m_cmdSaveFTP, m_metrics, 5160, 1320, 1815, 585);
     m_lblStatus = new QLabel(frame);
-    m_lblStatus->setFont(arial(8.25));
+    m_lblStatus->setFont(arialFont(8.25));
     m_lblStatus->setTextFormat(Qt::PlainText);
     placeInTwips(m_lblStatus, m_metrics, 240, 1980, 6615, 300);
     // Where the server's login is entered: below the status line.
