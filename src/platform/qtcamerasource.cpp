@@ -1,6 +1,7 @@
 #include "platform/qtcamerasource.h"
 
 #include "core/pictures/cameraformatcodes.h"
+#include "platform/qtcameracontrols.h"
 #include "platform/qtcameraformats.h"
 
 #include <QCamera>
@@ -174,4 +175,14 @@ bool QtCameraSource::setFormat(int width, int height, int formatCode)
         return false;
     m_camera->setCameraFormat(best);
     return true;
+}
+
+QList<CameraControl> QtCameraSource::controls() const
+{
+    return m_camera ? qtCameraControls(*m_camera) : QList<CameraControl>{};
+}
+
+bool QtCameraSource::setControl(const QString &id, int value)
+{
+    return m_camera && setQtCameraControl(*m_camera, id, value);
 }

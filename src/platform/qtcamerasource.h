@@ -24,6 +24,8 @@ public:
     void stop() override;
     int runningDevice() const override;
     bool setFormat(int width, int height, int formatCode) override;
+    QList<CameraControl> controls() const override;
+    bool setControl(const QString &id, int value) override;
 
     // Where the running camera's frames arrive; tests feed it made-up frames.
     QVideoSink *videoSink() const { return m_sink; }

@@ -1,5 +1,6 @@
 // The scripted camera behind the capture windows' tests, driven only through
-// the CameraSource interface: devices, formats, a chosen row, frames.
+// the CameraSource interface: devices, formats, a chosen row, frames, and
+// the settings the camera dialog changes.
 #include "core/pictures/cameraformatcodes.h"
 #include "core/pictures/videosizes.h"
 #include "support/fakecamerasource.h"
@@ -20,19 +21,31 @@ private Q_SLOTS:
     void refusedFormatKeepsTheSize();
     void framesOnlyWhileRunning();
     void startFailures();
+    void controlsBelongToTheRunningDevice();
+    void setControlChecksTheValue_data();
+    void setControlChecksTheValue();
 
 private:
+    static QList<CameraControl> deskControls()
+    {
+        return {{u"focusMode"_s, u"Focus"_s, {u"Automatic"_s, u"Near"_s, u"Far"_s}, 0, 2, 0},
+                {u"whiteBalanceMode"_s, u"White balance"_s, {u"Automatic"_s, u"Manual"_s}, 0, 1, 0},
+                {u"zoom"_s, u"Zoom (x100)"_s, {}, 100, 400, 100}};
+    }
+
     std::unique_ptr<FakeCameraSource> m_fake;
+    FakeCameraSource::Device *m_desk = nullptr;
     CameraSource *m_camera = nullptr; // the fake, as the windows see it
 };
 
 void TestFakeCameraSource::init()
 {
     m_fake = std::make_unique<FakeCameraSource>();
-    m_fake->addDevice(u"Desk camera"_s, {{640, 480, 30, CameraFormatCode::Yuyv},
-                                         {320, 240, 30, CameraFormatCode::Yuyv},
-                                         {1280, 720, 30, CameraFormatCode::NotAPicture},
-                                         {1280, 720, 10, CameraFormatCode::Jpeg}});
+    m_desk = &m_fake->addDevice(u"Desk camera"_s, {{640, 480, 30, CameraFormatCode::Yuyv},
+                                                   {320, 240, 30, CameraFormatCode::Yuyv},
+                                                   {1280, 720, 30, CameraFormatCode::NotAPicture},
+                                                   {1280, 720, 10, CameraFormatCode::Jpeg}});
+    m_desk->controls = deskControls();
     m_fake->addDevice(u"Capture card"_s, {{720, 576, 25, 104}});
     m_camera = m_fake.get();
 }
@@ -123,6 +136,63 @@ void TestFakeCameraSource::startFailures()
     // A failed start leaves nothing running, not the device before.
     QVERIFY(!m_camera->start(2));
     QCOMPARE(m_camera->runningDevice(), -1);
+}
+
+void TestFakeCameraSource::controlsBelongToTheRunningDevice()
+{
+    QVERIFY(m_camera->controls().isEmpty());
+    QVERIFY(!m_camera->setControl(u"zoom"_s, 200));
+
+    QVERIFY(m_camera->start(0));
+    QCOMPARE(m_camera->controls(), deskControls());
+    QVERIFY(m_camera->setControl(u"zoom"_s, 200));
+
+    // The card offers nothing, though the desk camera has a zoom.
+    QVERIFY(m_camera->start(1));
+    QVERIFY(m_camera->controls().isEmpty());
+    QVERIFY(!m_camera->setControl(u"zoom"_s, 300));
+
+    m_camera->stop();
+    QVERIFY(m_camera->controls().isEmpty());
+    QVERIFY(m_camera->start(0));
+    QCOMPARE(m_camera->controls().at(2).value, 200);
+    QCOMPARE(m_fake->controlRequests(),
+             (QList<FakeCameraSource::ControlRequest>{{u"zoom"_s, 200}, {u"zoom"_s, 200}, {u"zoom"_s, 300}}));
+}
+
+void TestFakeCameraSource::setControlChecksTheValue_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("last choice") << u"focusMode"_s << 2 << true;
+    QTest::newRow("past the choices") << u"focusMode"_s << 3 << false;
+    QTest::newRow("negative choice") << u"focusMode"_s << -1 << false;
+    QTest::newRow("range minimum") << u"zoom"_s << 100 << true;
+    QTest::newRow("range maximum") << u"zoom"_s << 400 << true;
+    QTest::newRow("below the range") << u"zoom"_s << 99 << false;
+    QTest::newRow("above the range") << u"zoom"_s << 401 << false;
+    QTest::newRow("unknown id") << u"iris"_s << 0 << false;
+    QTest::newRow("refused by the device") << u"whiteBalanceMode"_s << 1 << false;
+}
+
+void TestFakeCameraSource::setControlChecksTheValue()
+{
+    QFETCH(QString, id);
+    QFETCH(int, value);
+    QFETCH(bool, accepted);
+
+    m_desk->refusedControls = {u"whiteBalanceMode"_s};
+    QVERIFY(m_camera->start(0));
+    QCOMPARE(m_camera->setControl(id, value), accepted);
+
+    QList<CameraControl> expected = deskControls();
+    for (CameraControl &control : expected) {
+        if (accepted && control.id == id)
+            control.value = value;
+    }
+    QCOMPARE(m_camera->controls(), expected);
+    QCOMPARE(m_fake->controlRequests(), (QList<FakeCameraSource::ControlRequest>{{id, value}}));
 }
 
 QTEST_GUILESS_MAIN(TestFakeCameraSource)

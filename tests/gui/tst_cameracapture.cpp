@@ -2,6 +2,7 @@
 #include "core/app/apptitle.h"
 #include "core/pictures/capturesettings.h"
 #include "gui/pictures/cameracapture.h"
+#include "gui/pictures/camerasettingsdialog.h"
 #include "gui/pictures/stretchedimage.h"
 #include "support/fakecamerasource.h"
 
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void frameCloseCancelsAndKeepsTheWindowsPlace();
     void copiesAndSavesTheSnapshot();
     void activationPlacesTheWindowsTopRight();
+    void settingsButtonShowsTheRunningCamerasSettings();
 
 private:
     void makeCapture(bool withCamera = true);
@@ -432,6 +434,20 @@ void TestCameraCapture::activationPlacesTheWindowsTopRight()
     m_capture->formActivate();
     QCOMPARE(window->frameGeometry().topRight(), QPoint(area.right(), area.top()));
     QCOMPARE(m_capture->frmVCX()->pos().y(), window->frameGeometry().bottom() + 1);
+}
+
+void TestCameraCapture::settingsButtonShowsTheRunningCamerasSettings()
+{
+    start(PictureKind::FencerPicture);
+    QTest::mouseClick(m_capture->frmVCXControl()->command6(), Qt::LeftButton);
+    auto *dialog = m_capture->frmVCXControl()->findChild<CameraSettingsDialog *>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    // The capture goes on while it is open; closing the capture window takes it along.
+    QVERIFY(m_capture->isCapturing());
+    QPointer<CameraSettingsDialog> open = dialog;
+    QVERIFY(m_capture->frmVCXControl()->close());
+    QTRY_VERIFY(open.isNull());
 }
 
 QTEST_MAIN(TestCameraCapture)

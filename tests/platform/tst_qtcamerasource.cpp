@@ -1,12 +1,14 @@
 // The Qt Multimedia camera source on a machine without a camera: no devices
-// and nothing that crashes; frames reaching its video sink come out as
-// pictures; and the format codes agree with what QVideoFrame::toImage()
-// really converts.
+// and nothing that crashes; no settings without a device; frames reaching
+// its video sink come out as pictures; and the format codes agree with what
+// QVideoFrame::toImage() really converts.
 #include "core/pictures/cameraformatcodes.h"
+#include "platform/qtcameracontrols.h"
 #include "platform/qtcameraformats.h"
 #include "platform/qtcamerasource.h"
 
 #include <QBuffer>
+#include <QCamera>
 #include <QCameraDevice>
 #include <QMediaDevices>
 #include <QSet>
@@ -18,12 +20,16 @@
 
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 class TestQtCameraSource : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void noCameraHere();
+    void noSettingsWithoutADevice_data();
+    void noSettingsWithoutADevice();
     void sinkFramesArriveAsPictures();
     void formatCodes_data();
     void formatCodes();
@@ -47,6 +53,39 @@ void TestQtCameraSource::noCameraHere()
     QCoreApplication::processEvents();
     QCOMPARE(frames.size(), 0);
     QVERIFY(camera.currentFrame().isNull());
+}
+
+void TestQtCameraSource::noSettingsWithoutADevice_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("value");
+    // Values a device could take: the automatic modes (index 0), which a
+    // camera reports as supported even with no device, no compensation,
+    // daylight, and no zoom.
+    QTest::newRow("focus") << u"focusMode"_s << 0;
+    QTest::newRow("exposure") << u"exposureMode"_s << 0;
+    QTest::newRow("exposure compensation") << u"exposureCompensation"_s << 0;
+    QTest::newRow("white balance") << u"whiteBalanceMode"_s << 0;
+    QTest::newRow("colour temperature") << u"colorTemperature"_s << 5600;
+    QTest::newRow("zoom") << u"zoom"_s << 100;
+    QTest::newRow("unknown") << u"brightness"_s << 0;
+}
+
+// Nothing runs in the source; the QCamera has no device behind it, so it
+// supports nothing a user could change.
+void TestQtCameraSource::noSettingsWithoutADevice()
+{
+    QFETCH(QString, id);
+    QFETCH(int, value);
+
+    QtCameraSource source;
+    QVERIFY(source.controls().isEmpty());
+    QVERIFY(!source.setControl(id, value));
+
+    QCamera camera{QCameraDevice()};
+    QVERIFY(camera.cameraDevice().isNull());
+    QVERIFY(qtCameraControls(camera).isEmpty());
+    QVERIFY(!setQtCameraControl(camera, id, value));
 }
 
 void TestQtCameraSource::sinkFramesArriveAsPictures()

@@ -1,7 +1,7 @@
 #pragma once
 
-// A camera source whose devices and format tables a test scripts, and whose
-// frames are a pattern drawn at the size last asked for.
+// A camera source whose devices, format tables and settings a test scripts,
+// and whose frames are a pattern drawn at the size last asked for.
 #include "core/pictures/cameraformatcodes.h"
 #include "core/pictures/camerasource.h"
 
@@ -21,6 +21,17 @@ public:
         QList<CameraFormat> formats;
         bool canStart = true;
         int startCount = 0;
+        // Offered while the device runs; setControl() keeps the values here,
+        // and a test may change them as the device itself would.
+        QList<CameraControl> controls;
+        QStringList refusedControls; // ids whose every change the device refuses
+    };
+
+    struct ControlRequest
+    {
+        QString id;
+        int value = 0;
+        friend bool operator==(const ControlRequest &, const ControlRequest &) = default;
     };
 
     // Size of the frames of a device that has not been asked for a format.
@@ -31,8 +42,10 @@ public:
     // Stays valid for the life of the source.
     Device &addDevice(const QString &name, const QList<CameraFormat> &formats = {})
     {
-        m_devices.push_back({name, formats});
-        return m_devices.back();
+        Device &device = m_devices.emplace_back();
+        device.name = name;
+        device.formats = formats;
+        return device;
     }
 
     QStringList deviceNames() const override
@@ -79,6 +92,33 @@ public:
         return false;
     }
 
+    QList<CameraControl> controls() const override
+    {
+        return m_running < 0 ? QList<CameraControl>{} : m_devices[m_running].controls;
+    }
+
+    bool setControl(const QString &id, int value) override
+    {
+        m_controlRequests.append({id, value});
+        if (m_running < 0)
+            return false;
+        Device &device = m_devices[m_running];
+        for (CameraControl &control : device.controls) {
+            if (control.id != id)
+                continue;
+            const bool inRange = control.isChoice() ? value >= 0 && value < control.choices.size()
+                                                    : value >= control.minimum && value <= control.maximum;
+            if (!inRange || device.refusedControls.contains(id))
+                return false;
+            control.value = value;
+            return true;
+        }
+        return false;
+    }
+
+    // Every setControl() call, refused or not, in order.
+    const QList<ControlRequest> &controlRequests() const { return m_controlRequests; }
+
     QSize frameSize() const { return m_frameSize; }
     int formatCode() const { return m_formatCode; } // -1 until a format is set
 
@@ -110,4 +150,5 @@ private:
     int m_running = -1;
     QSize m_frameSize = kDefaultFrameSize;
     int m_formatCode = -1;
+    QList<ControlRequest> m_controlRequests;
 };

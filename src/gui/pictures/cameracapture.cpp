@@ -1,5 +1,6 @@
 #include "cameracapture.h"
 
+#include "camerasettingsdialog.h"
 #include "capturecontrolwindow.h"
 #include "capturedpicturewindow.h"
 #include "core/app/apptitle.h"
@@ -55,6 +56,12 @@ CameraCapture::CameraCapture(CameraFactory makeCamera, const ScreenMetrics &metr
         QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, mainWindow);
         box.setTextFormat(Qt::PlainText);
         box.exec();
+    };
+    m_openSettings = [](CameraSource &camera, QWidget *parent) {
+        // Not waited for: the capture window may go, and the dialog with it.
+        auto *dialog = new CameraSettingsDialog(camera, parent);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
     };
 }
 
