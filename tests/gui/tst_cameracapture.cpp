@@ -65,6 +65,7 @@ private Q_SLOTS:
     void secondPressFindsTheOpenCapture();
     void frameCloseCancelsAndKeepsTheWindowsPlace();
     void copiesAndSavesTheSnapshot();
+    void activationPlacesTheWindowsTopRight_data();
     void activationPlacesTheWindowsTopRight();
     void settingsButtonShowsTheRunningCamerasSettings();
 
@@ -420,20 +421,38 @@ void TestCameraCapture::copiesAndSavesTheSnapshot()
     QVERIFY(problems[0].contains(u"missing/snap.jpg"_s));
 }
 
+void TestCameraCapture::activationPlacesTheWindowsTopRight_data()
+{
+    QTest::addColumn<PictureKind>("kind");
+    QTest::addColumn<bool>("previewShifted");
+    // A fencer's preview is narrower than the capture window, a logo's wider.
+    QTest::newRow("fencer") << PictureKind::FencerPicture << false;
+    QTest::newRow("club logo") << PictureKind::ClubLogo << true;
+}
+
 void TestCameraCapture::activationPlacesTheWindowsTopRight()
 {
-    start(PictureKind::ClubLogo);
+    QFETCH(PictureKind, kind);
+    QFETCH(bool, previewShifted);
+    start(kind);
     CaptureControlWindow *window = m_capture->frmVCXControl();
+    VideoPreviewWindow *preview = m_capture->frmVCX();
     const QRect area = window->screen()->availableGeometry();
-    QCOMPARE(window->frameGeometry().topRight(), QPoint(area.right(), area.top()));
-    QCOMPARE(m_capture->frmVCX()->pos(),
-             QPoint(window->frameGeometry().left(), window->frameGeometry().bottom() + 1));
+    const auto checkPlaces = [&] {
+        QCOMPARE(window->frameGeometry().topRight(), QPoint(area.right(), area.top()));
+        QCOMPARE(preview->pos().y(), window->frameGeometry().bottom() + 1);
+        // Below the capture window, and whole on the screen.
+        if (previewShifted)
+            QCOMPARE(preview->frameGeometry().right(), area.right());
+        else
+            QCOMPARE(preview->pos().x(), window->frameGeometry().left());
+    };
+    checkPlaces();
 
     // Moved away, it comes back at the next activation, the preview with it.
     window->move(10, 300);
     m_capture->formActivate();
-    QCOMPARE(window->frameGeometry().topRight(), QPoint(area.right(), area.top()));
-    QCOMPARE(m_capture->frmVCX()->pos().y(), window->frameGeometry().bottom() + 1);
+    checkPlaces();
 }
 
 void TestCameraCapture::settingsButtonShowsTheRunningCamerasSettings()

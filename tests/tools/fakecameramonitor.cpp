@@ -21,10 +21,16 @@ int main(int argc, char *argv[])
     PlatformServices services = realPlatformServices();
     services.camera = [] {
         auto camera = std::make_unique<FakeCameraSource>();
-        camera->addDevice(u"Scripted webcam"_s, {{640, 480, 30, CameraFormatCode::Yuyv},
-                                                 {1280, 720, 10, CameraFormatCode::Yuyv},
-                                                 {320, 240, 30, CameraFormatCode::NotAPicture},
-                                                 {1920, 1080, 5, CameraFormatCode::Jpeg}});
+        FakeCameraSource::Device &webcam =
+            camera->addDevice(u"Scripted webcam"_s, {{640, 480, 30, CameraFormatCode::Yuyv},
+                                                     {1280, 720, 10, CameraFormatCode::Yuyv},
+                                                     {320, 240, 30, CameraFormatCode::NotAPicture},
+                                                     {1920, 1080, 5, CameraFormatCode::Jpeg}});
+        webcam.controls = {
+            {u"focusMode"_s, u"Focus"_s, {u"Automatic"_s, u"Manual"_s}, 0, 1, 0},
+            {u"exposureCompensation"_s, u"Exposure compensation (1/10 EV)"_s, {}, -20, 20, 0},
+            {u"zoom"_s, u"Zoom (x100)"_s, {}, 100, 400, 100},
+        };
         camera->addDevice(u"Scripted document camera"_s, {{1280, 1024, 15, CameraFormatCode::Nv12}});
         // Thirty frames a second while a device runs.
         auto *ticks = new QTimer(camera.get());

@@ -98,7 +98,7 @@ void CameraCapture::startCapture(PictureKind kind)
     formActivate();
     m_preview->show();
     setOuterSize(m_preview, m_captureSize);
-    m_preview->move(belowControlWindow());
+    m_preview->move(belowControlWindow(m_preview));
 }
 
 bool CameraCapture::loadControlWindow()
@@ -154,7 +154,7 @@ void CameraCapture::formActivate()
     const QRect area = workArea(m_control);
     m_control->move(area.x() + area.width() - m_control->frameGeometry().width(), area.y());
     if (m_preview && m_preview->isVisible())
-        m_preview->move(belowControlWindow());
+        m_preview->move(belowControlWindow(m_preview));
     if (m_camera && m_camera->runningDevice() < 0)
         connectcam();
 }
@@ -165,13 +165,18 @@ void CameraCapture::previewActivate()
         m_preview->hide();
         return;
     }
-    m_preview->move(belowControlWindow());
+    m_preview->move(belowControlWindow(m_preview));
 }
 
-QPoint CameraCapture::belowControlWindow() const
+QPoint CameraCapture::belowControlWindow(const QWidget *window) const
 {
     const QRect frame = m_control->frameGeometry();
-    return {frame.left(), frame.bottom() + 1};
+    // A logo's preview is wider than the capture window above it: it moves
+    // left as far as it must to stay on the screen.
+    const QRect area = workArea(m_control);
+    const int left =
+        std::max(area.left(), std::min(frame.left(), area.right() + 1 - window->frameGeometry().width()));
+    return {left, frame.bottom() + 1};
 }
 
 void CameraCapture::connectcam()
@@ -265,7 +270,7 @@ void CameraCapture::cmdSnapPixClick()
     if (m_preview->isVisible())
         m_captured->move(m_preview->pos());
     else
-        m_captured->move(belowControlWindow());
+        m_captured->move(belowControlWindow(m_captured));
     setOuterSize(m_captured, m_captureSize + kCapturedWindowExtra);
     m_captured->setPicture(to, m_captureSize);
     m_captured->raise();

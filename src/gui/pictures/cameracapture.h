@@ -90,7 +90,8 @@ private:
     void updateOkay();
     void endCapture(const QImage &picture);
     void stopCamera();
-    QPoint belowControlWindow() const;
+    // Where a window goes directly below the capture window.
+    QPoint belowControlWindow(const QWidget *window) const;
 
     CameraFactory m_makeCamera;
     ScreenMetrics m_metrics;
