@@ -137,6 +137,10 @@ bool QtCameraSource::start(int device)
     if (chosen.isNull())
         return false;
     m_camera = new QCamera(chosen, this);
+    connect(m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString &why) {
+        if (error != QCamera::NoError)
+            Q_EMIT deviceFailed(why);
+    });
     m_session->setCamera(m_camera);
     m_camera->start();
     m_device = device;

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void activationPlacesTheWindowsTopRight_data();
     void activationPlacesTheWindowsTopRight();
     void settingsButtonShowsTheRunningCamerasSettings();
+    void aCameraThatFailsSaysSo();
 
 private:
     void makeCapture(bool withCamera = true);
@@ -467,6 +468,26 @@ void TestCameraCapture::settingsButtonShowsTheRunningCamerasSettings()
     QPointer<CameraSettingsDialog> open = dialog;
     QVERIFY(m_capture->frmVCXControl()->close());
     QTRY_VERIFY(open.isNull());
+}
+
+void TestCameraCapture::aCameraThatFailsSaysSo()
+{
+    start(PictureKind::FencerPicture);
+    // A second camera that will not start: the preview says so.
+    m_camera->device(1).canStart = false;
+    m_capture->frmVCXControl()->cams()->setCurrentIndex(1);
+    m_capture->camsClick();
+    QCOMPARE(m_capture->frmVCX()->notice(), u"The camera could not be started."_s);
+
+    // Back to the first, which then goes away mid-capture.
+    m_capture->frmVCXControl()->cams()->setCurrentIndex(0);
+    m_capture->camsClick();
+    QVERIFY(m_capture->frmVCX()->notice().isEmpty());
+    QVERIFY(m_camera->deliverPatternFrame(1));
+    m_camera->fail(u"Camera is in use by another program"_s);
+    QCOMPARE(m_capture->frmVCX()->notice(), u"Camera is in use by another program"_s);
+    QVERIFY(!m_capture->frmVCX()->vcx()->hasPicture());
+    QVERIFY(m_capture->isCapturing());
 }
 
 QTEST_MAIN(TestCameraCapture)

@@ -48,6 +48,8 @@ public:
         return device;
     }
 
+    Device &device(int index) { return m_devices.at(index); }
+
     QStringList deviceNames() const override
     {
         QStringList names;
@@ -121,6 +123,13 @@ public:
 
     QSize frameSize() const { return m_frameSize; }
     int formatCode() const { return m_formatCode; } // -1 until a format is set
+
+    // The running device gives up, as an unplugged one would.
+    void fail(const QString &why)
+    {
+        stop();
+        Q_EMIT deviceFailed(why);
+    }
 
     // One frame of the running device, numbered; false while none runs.
     bool deliverPatternFrame(int number)

@@ -80,6 +80,9 @@ public:
 
 Q_SIGNALS:
     void frameArrived(const QImage &frame);
+    // The running device stopped giving frames, or never began: busy, or
+    // unplugged, say.
+    void deviceFailed(const QString &why);
 
 protected:
     // For implementations: every frame passes here.

@@ -106,8 +106,13 @@ bool CameraCapture::loadControlWindow()
     m_cameraListLoaded = false;
     if (!m_camera && m_makeCamera) {
         m_camera = m_makeCamera();
-        if (m_camera)
+        if (m_camera) {
             connect(m_camera.get(), &CameraSource::frameArrived, this, &CameraCapture::frameArrived);
+            connect(m_camera.get(), &CameraSource::deviceFailed, this, [this](const QString &why) {
+                if (m_preview)
+                    m_preview->setNotice(why.isEmpty() ? QString::fromUtf16(kCameraDidNotStartText) : why);
+            });
+        }
     }
     const QStringList names = m_camera ? m_camera->deviceNames() : QStringList();
     if (names.isEmpty()) {
@@ -326,8 +331,11 @@ void CameraCapture::formUnload()
 void CameraCapture::frameArrived(const QImage &frame)
 {
     m_lastFrame = frame;
-    if (m_preview && m_preview->isVisible())
+    if (m_preview && m_preview->isVisible()) {
+        if (!m_preview->notice().isEmpty())
+            m_preview->setNotice({});
         m_preview->showFrame(frame);
+    }
 }
 
 void CameraCapture::updateOkay()
