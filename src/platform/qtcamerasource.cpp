@@ -100,11 +100,38 @@ QtCameraSource::QtCameraSource(QObject *parent)
     : CameraSource(parent), m_session(new QMediaCaptureSession(this)), m_sink(new QVideoSink(this))
 {
     m_session->setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
-        const QImage image = frame.toImage();
-        if (!image.isNull())
-            deliverFrame(image);
-    });
+    // Direct: the conversion runs on the thread that hands over the frame,
+    // which is the camera's own, not the window's.
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, &QtCameraSource::frameFromSink,
+            Qt::DirectConnection);
+}
+
+void QtCameraSource::frameFromSink(const QVideoFrame &frame)
+{
+    QImage image = frame.toImage();
+    if (image.isNull())
+        return;
+    {
+        const QMutexLocker lock(&m_latestLock);
+        m_latest = std::move(image);
+        if (m_deliveryPending)
+            return;
+        m_deliveryPending = true;
+    }
+    QMetaObject::invokeMethod(this, &QtCameraSource::deliverLatest, Qt::QueuedConnection);
+}
+
+void QtCameraSource::deliverLatest()
+{
+    QImage image;
+    {
+        const QMutexLocker lock(&m_latestLock);
+        image = std::move(m_latest);
+        m_latest = QImage();
+        m_deliveryPending = false;
+    }
+    if (!image.isNull())
+        deliverFrame(image);
 }
 
 QtCameraSource::~QtCameraSource()
@@ -149,6 +176,11 @@ bool QtCameraSource::start(int device)
 
 void QtCameraSource::stop()
 {
+    {
+        // A frame still on its way belongs to the device being stopped.
+        const QMutexLocker lock(&m_latestLock);
+        m_latest = QImage();
+    }
     if (!m_camera)
         return;
     m_camera->stop();

@@ -2,8 +2,11 @@
 
 #include "core/pictures/camerasource.h"
 
+#include <QMutex>
+
 class QCamera;
 class QMediaCaptureSession;
+class QVideoFrame;
 class QVideoSink;
 
 // The cameras through Qt Multimedia. Each frame that reaches the video sink
@@ -31,8 +34,17 @@ public:
     QVideoSink *videoSink() const { return m_sink; }
 
 private:
+    void frameFromSink(const QVideoFrame &frame);
+    void deliverLatest();
+
     QMediaCaptureSession *m_session = nullptr;
     QVideoSink *m_sink = nullptr;
     QCamera *m_camera = nullptr; // the running device's, or none
     int m_device = -1;
+    // Frames come from the camera's own thread. Only the newest waits for
+    // the window's thread, so a busy window drops frames instead of
+    // queueing them.
+    QMutex m_latestLock;
+    QImage m_latest;
+    bool m_deliveryPending = false;
 };

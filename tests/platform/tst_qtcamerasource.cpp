@@ -13,12 +13,16 @@
 #include <QMediaDevices>
 #include <QSet>
 #include <QSignalSpy>
+
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QtEndian>
+#include <thread>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +35,7 @@ private Q_SLOTS:
     void noSettingsWithoutADevice_data();
     void noSettingsWithoutADevice();
     void sinkFramesArriveAsPictures();
+    void framesWaitingForTheWindowAreNotQueued();
     void formatCodes_data();
     void formatCodes();
     void formatCodesAreDistinct();
@@ -104,7 +109,7 @@ void TestQtCameraSource::sinkFramesArriveAsPictures()
     frame.unmap();
     camera.videoSink()->setVideoFrame(frame);
 
-    QCOMPARE(frames.size(), 1);
+    QTRY_COMPARE(frames.size(), 1);
     const QImage picture = camera.currentFrame();
     QCOMPARE(picture.size(), QSize(8, 4));
     QCOMPARE(QColor(picture.pixel(0, 0)), QColor(0, 0, 7));
@@ -112,8 +117,33 @@ void TestQtCameraSource::sinkFramesArriveAsPictures()
 
     // A frame with no picture in it is passed over, and the last one stays.
     camera.videoSink()->setVideoFrame(QVideoFrame());
+    QTest::qWait(20);
     QCOMPARE(frames.size(), 1);
     QCOMPARE(camera.currentFrame(), picture);
+}
+
+void TestQtCameraSource::framesWaitingForTheWindowAreNotQueued()
+{
+    QtCameraSource camera;
+    QSignalSpy frames(&camera, &CameraSource::frameArrived);
+    // A camera thread hands over 50 frames while the window's thread is busy.
+    std::thread cameraThread([&camera] {
+        for (int n = 1; n <= 50; ++n) {
+            QVideoFrame frame(QVideoFrameFormat(QSize(4, 2), QVideoFrameFormat::Format_XRGB8888));
+            frame.map(QVideoFrame::WriteOnly);
+            for (int y = 0; y < 2; ++y)
+                std::fill_n(reinterpret_cast<quint32 *>(frame.bits(0) + y * frame.bytesPerLine(0)), 4,
+                            qToBigEndian(quint32(0xff000000u | n)));
+            frame.unmap();
+            camera.videoSink()->setVideoFrame(frame);
+        }
+    });
+    cameraThread.join();
+    QTRY_COMPARE(frames.size(), 1);
+    QTest::qWait(20);
+    // Only the newest came through.
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(QColor(camera.currentFrame().pixel(0, 0)), QColor(0, 0, 50));
 }
 
 void TestQtCameraSource::formatCodes_data()
