@@ -95,7 +95,9 @@ void TestProcess::endsThroughShutdownOnSignal()
 
     ::kill(static_cast<pid_t>(program.processId()), signalNumber);
     QVERIFY(program.waitForFinished(20000));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    // After a crash the exit code is the signal that ended the program.
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit,
+             qPrintable(u"the program was ended by signal %1"_s.arg(program.exitCode())));
     QCOMPARE(program.exitCode(), 0);
 
     QFile written(defaults);
