@@ -32,7 +32,8 @@ void TestJobThread::jobsRunInOrderOffTheOwnersThread()
     QCOMPARE(jobs.pendingJobs(), 5);
     QSignalSpy idle(&jobs, &JobThread::idle);
     QVERIFY(idle.wait(3000));
-    QCOMPARE(ran, (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+    QCOMPARE(ran, (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                               QStringLiteral("3"), QStringLiteral("4")}));
     QCOMPARE(jobs.pendingJobs(), 0);
     for (Qt::HANDLE thread : threads)
         QVERIFY(thread != QThread::currentThreadId());
@@ -49,7 +50,8 @@ void TestJobThread::notesArriveBeforeTheAnswer()
     });
     QSignalSpy idle(&jobs, &JobThread::idle);
     QVERIFY(idle.wait(3000));
-    QCOMPARE(seen, (QStringList{QStringLiteral("block 1"), QStringLiteral("block 2"), QStringLiteral("block 3"), QStringLiteral("done")}));
+    QCOMPARE(seen, (QStringList{QStringLiteral("block 1"), QStringLiteral("block 2"),
+                                QStringLiteral("block 3"), QStringLiteral("done")}));
 }
 
 void TestJobThread::destroyedWhileAJobWaitsDoesNotHang()
@@ -57,6 +59,7 @@ void TestJobThread::destroyedWhileAJobWaitsDoesNotHang()
     auto started = std::make_shared<QSemaphore>();
     auto release = std::make_shared<QSemaphore>();
     auto answered = std::make_shared<std::atomic<bool>>(false);
+    auto queuedRan = std::make_shared<std::atomic<bool>>(false);
     QElapsedTimer took;
     {
         JobThread jobs(QStringLiteral("test jobs"));
@@ -66,6 +69,11 @@ void TestJobThread::destroyedWhileAJobWaitsDoesNotHang()
             return JobThread::Answer([answered] { *answered = true; });
         });
         QVERIFY(started->tryAcquire(1, 3000));
+        // Queued behind it: dropped when the owner goes.
+        jobs.post([queuedRan](const JobThread::Notify &) {
+            *queuedRan = true;
+            return JobThread::Answer([] {});
+        });
         took.start();
     }
     QVERIFY2(took.elapsed() < 2000, "closing waited for the stuck job");
@@ -75,6 +83,7 @@ void TestJobThread::destroyedWhileAJobWaitsDoesNotHang()
     QTRY_COMPARE(JobThread::threadsLeftRunning(), 0);
     QTest::qWait(100);
     QVERIFY(!*answered);
+    QVERIFY(!*queuedRan);
 }
 
 QTEST_GUILESS_MAIN(TestJobThread)

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void dropRefusedBeforeAnyCopy();
     void capitalExtensionCopiedNotLoaded();
     void failedCopiesNamed();
+    void stripThatGoesAwayIsNotAskedAgain();
+    void emptyRowsCopyNothing();
     void secondTransferRefusedWhileOneRuns();
     void recallFillsRows();
     void recallWithoutCompetitorsRefillsHeldRecords();
@@ -83,14 +85,22 @@ void TestStripTransfer::init()
     m_waitShown.clear();
     m_answer = true;
     StripTransferUi ui;
-    ui.showMessage = [this](const QString &title, const QString &text) { m_messages.append({title, text}); };
+    ui.showMessage = [this](const QString &title, const QString &text) {
+        m_messages.append({title, text});
+    };
     ui.confirm = [this](const QString &title, const QString &text) {
         m_questions.append({title, text});
         return m_answer;
     };
-    ui.showCopying = [this](bool on) { m_copyingShown.append(on); };
-    ui.showWait = [this](bool on) { m_waitShown.append(on); };
-    ui.defaultCountry = [] { return DefaultCountryChoice{}; };
+    ui.showCopying = [this](bool on) {
+        m_copyingShown.append(on);
+    };
+    ui.showWait = [this](bool on) {
+        m_waitShown.append(on);
+    };
+    ui.defaultCountry = [] {
+        return DefaultCountryChoice{};
+    };
     m_transfer = std::make_unique<StripListTransfer>(*m_fx->editor, *m_worker, nullptr, ui);
 }
 
@@ -209,12 +219,14 @@ void TestStripTransfer::dropRefusedBeforeAnyCopy_data()
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QString>("messageTitle"); // "" for no message
 
-    QTest::newRow("duplicate strip number") << u"S"_s << kStripHost << u"10.0.0.7"_s << true
-                                            << u"Strip Number duplication."_s;
+    QTest::newRow("duplicate strip number")
+        << u"S"_s << kStripHost << u"10.0.0.7"_s << true << u"Strip Number duplication."_s;
     QTest::newRow("cancelled") << u"7"_s << kStripHost << u"10.0.0.7"_s << false << QString();
     QTest::newRow("unregistered slot") << u"7"_s << kStripHost << QString() << true << QString();
-    QTest::newRow("local prefix") << u"7"_s << u"C:"_s << u"10.0.0.7"_s << true << u"Destination Path Error"_s;
-    QTest::newRow("empty prefix") << u"7"_s << QString() << u"10.0.0.7"_s << true << u"Destination Path Error"_s;
+    QTest::newRow("local prefix") << u"7"_s << u"C:"_s << u"10.0.0.7"_s << true
+                                  << u"Destination Path Error"_s;
+    QTest::newRow("empty prefix") << u"7"_s << QString() << u"10.0.0.7"_s << true
+                                  << u"Destination Path Error"_s;
 }
 
 void TestStripTransfer::dropRefusedBeforeAnyCopy()
@@ -274,6 +286,41 @@ void TestStripTransfer::failedCopiesNamed()
     QVERIFY(!m_messages[0].text.contains(u"DoeJane.bmp"_s));
     QVERIFY(m_shares->file(kD1 + u"Graphics\\Pix\\DoeJane.bmp"_s));
     QCOMPARE(m_copyingShown, (QList<bool>{true, false}));
+}
+
+void TestStripTransfer::stripThatGoesAwayIsNotAskedAgain()
+{
+    writeList(u"semi.kpx"_s, 4);
+    ListsFixture::touch(m_fx->folders.fencerImagesFolder() + u"DoeJane.bmp"_s);
+    ListsFixture::touch(m_fx->folders.clubLogosFolder() + u"CA.png"_s);
+    m_shares->addFolder(kD1);
+    m_shares->addFolder(kD1 + u"Graphics\\Pix\\"_s);
+    // The listing and the list's copy, then nothing.
+    m_shares->goAwayAfter(2);
+
+    m_transfer->dropList(u"7"_s, stripInfo(), m_fx->folders.listsFolder(), u"semi.kpx"_s);
+    QVERIFY(runToEnd());
+
+    const QStringList copies = m_shares->calls().filter(u"copy "_s);
+    QCOMPARE(copies.size(), 2); // the list, then the first picture only
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages[0].text.contains(u"not tried, the strip PC did not answer"_s));
+    QVERIFY(m_messages[0].text.contains(u"CA.png"_s));
+}
+
+void TestStripTransfer::emptyRowsCopyNothing()
+{
+    writeList(u"semi.kpx"_s, 4);
+    // Files an empty key would find: named by an extension alone.
+    ListsFixture::touch(m_fx->folders.fencerImagesFolder() + u".bmp"_s);
+    ListsFixture::touch(m_fx->folders.clubLogosFolder() + u".png"_s);
+    m_shares->addFolder(kD1);
+    m_shares->addFolder(kD1 + u"Graphics\\Pix\\"_s);
+
+    m_transfer->dropList(u"7"_s, stripInfo(), m_fx->folders.listsFolder(), u"semi.kpx"_s);
+    QVERIFY(runToEnd());
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(m_shares->calls().filter(u"Graphics\\Pix\\."_s), QStringList());
 }
 
 void TestStripTransfer::secondTransferRefusedWhileOneRuns()
@@ -416,11 +463,19 @@ void TestStripTransfer::shareLogins()
         },
         [&notes](const QString &text) { notes << text; });
     StripTransferUi ui;
-    ui.showMessage = [this](const QString &title, const QString &text) { m_messages.append({title, text}); };
-    ui.confirm = [](const QString &, const QString &) { return true; };
-    ui.showCopying = [](bool) {};
-    ui.showWait = [](bool) {};
-    ui.defaultCountry = [] { return DefaultCountryChoice{}; };
+    ui.showMessage = [this](const QString &title, const QString &text) {
+        m_messages.append({title, text});
+    };
+    ui.confirm = [](const QString &, const QString &) {
+        return true;
+    };
+    ui.showCopying = [](bool) {
+    };
+    ui.showWait = [](bool) {
+    };
+    ui.defaultCountry = [] {
+        return DefaultCountryChoice{};
+    };
     StripListTransfer transfer(*m_fx->editor, *m_worker, &logins, ui);
     writeList(u"semi.kpx"_s, 4);
     m_shares->addFolder(kD1);
@@ -441,9 +496,8 @@ void TestStripTransfer::shareLogins()
     // which the user is told once.
     QTest::qWait(20);
     QString kept;
-    secrets.read(ShareLogins::secretKey(u"STRIP7"_s), [&kept](SecretStore::Status, const QString &secret) {
-        kept = secret;
-    });
+    secrets.read(ShareLogins::secretKey(u"STRIP7"_s),
+                 [&kept](SecretStore::Status, const QString &secret) { kept = secret; });
     QTRY_COMPARE(kept, u"venue\nsecret"_s);
     QCOMPARE(notes.size(), questions);
 

@@ -51,6 +51,13 @@ public:
         QMutexLocker lock(&m_mutex);
         m_failingNames.insert(fileName.toLower());
     }
+    // The host answers this many more calls, then no more, as a strip PC
+    // switched off mid-transfer.
+    void goAwayAfter(int calls)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_callsAnswered = calls;
+    }
     // Runs on the worker thread before every call, so a test can hold a call.
     void setBeforeCall(std::function<void()> hook)
     {
@@ -75,6 +82,7 @@ private:
     QSet<QString> m_failingNames;
     std::function<void()> m_beforeCall;
     QStringList m_calls;
+    int m_callsAnswered = -1; // -1: all
 };
 
 class FakeShareAccess final : public ShareAccess
@@ -164,8 +172,13 @@ private:
         if (!parsed)
             return {ShareFault::BadPath, {}};
         QMutexLocker lock(&m_shares->m_mutex);
+        if (m_shares->m_callsAnswered == 0)
+            return {ShareFault::Unreachable, {}};
+        if (m_shares->m_callsAnswered > 0)
+            --m_shares->m_callsAnswered;
         const QString host = parsed->host.toLower();
-        if (const auto required = m_shares->m_required.constFind(host); required != m_shares->m_required.cend()) {
+        if (const auto required = m_shares->m_required.constFind(host);
+            required != m_shares->m_required.cend()) {
             const ShareLogin given = m_shares->m_logins.value(host);
             if (given.user != required->user || given.password != required->password)
                 return {ShareFault::AccessDenied, {}};

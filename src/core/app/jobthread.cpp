@@ -15,6 +15,10 @@ class JobThread::Runner final : public QObject
 public:
     void runJob(const JobThread::Job &job)
     {
+        // Jobs queued behind one that was still running when the owner went
+        // are dropped, not run against a network that may not answer.
+        if (QThread::currentThread()->isInterruptionRequested())
+            return;
         Q_EMIT answered(job([this](JobThread::Answer note) { Q_EMIT noted(std::move(note)); }));
     }
 
@@ -38,6 +42,7 @@ JobThread::JobThread(const QString &name, QObject *parent)
 JobThread::~JobThread()
 {
     disconnect(m_runner, nullptr, this, nullptr); // thread-safe: no answer reaches this object from now on
+    m_thread->requestInterruption();
     m_thread->quit();
     if (m_thread->wait(500)) {
         delete m_thread;

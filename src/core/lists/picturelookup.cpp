@@ -65,16 +65,6 @@ bool PictureLookup::hasName(FolderIndex &index, QStringView name)
                               name.toString().toCaseFolded());
 }
 
-bool PictureLookup::hasFencerPicture(QStringView key)
-{
-    return m_finder->fencerPicture(key).has_value();
-}
-
-bool PictureLookup::hasClubLogo(QStringView clubAbrev)
-{
-    return m_finder->clubLogo(clubAbrev).has_value();
-}
-
 bool PictureLookup::hasFlag(QStringView flagFile)
 {
     if (flagFile.isEmpty())

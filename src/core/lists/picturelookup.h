@@ -17,7 +17,7 @@
 //
 // The rule for pictures and logos is that of findPictureFile(); a flag is the
 // file of exactly that name, in any letter case. Only whether such a file
-// exists is asked here.
+// exists is asked of flags.
 class PictureLookup final
 {
     // It may point at its own finder.
@@ -29,8 +29,11 @@ public:
     // when it changed; without one, of a finder of this operation's own.
     explicit PictureLookup(const DataFolders &folders, const PictureFinder *finder = nullptr);
 
-    bool hasFencerPicture(QStringView key);
-    bool hasClubLogo(QStringView clubAbrev);
+    // The file's full path, or none.
+    std::optional<QString> fencerPicture(QStringView key) const { return m_finder->fencerPicture(key); }
+    std::optional<QString> clubLogo(QStringView clubAbrev) const { return m_finder->clubLogo(clubAbrev); }
+    bool hasFencerPicture(QStringView key) const { return fencerPicture(key).has_value(); }
+    bool hasClubLogo(QStringView clubAbrev) const { return clubLogo(clubAbrev).has_value(); }
     // An empty flag file name has no flag.
     bool hasFlag(QStringView flagFile);
 

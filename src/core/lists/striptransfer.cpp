@@ -1,6 +1,7 @@
 #include "striptransfer.h"
 
 #include "core/app/apptitle.h"
+#include "core/lists/listfile.h"
 #include "core/lists/listoperations.h"
 #include "core/lists/picturelookup.h"
 #include "core/lists/stripdestination.h"
@@ -17,7 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto kBusyText = u"A list is still being copied to or read from a strip. Try again when it has finished.";
+constexpr auto kBusyText =
+    u"A list is still being copied to or read from a strip. Try again when it has finished.";
 constexpr auto kNotCopiedTitle = u"Copy to strip";
 constexpr auto kListNotRecalledTitle = u"Strip list not read";
 
@@ -79,34 +81,33 @@ void StripListTransfer::runWithLogin(const QString &host, std::function<Result(S
             return job(access);
         };
     }
-    m_worker.run<Result>(
-        std::move(withLogin), this, [this, host, job, done, attempt](Result result) mutable {
-            if (!refusedLogin(result) || !m_logins) {
-                if (attempt.login && attempt.fromUser && !refusedLogin(result) && m_logins)
-                    m_logins->keep(host, *attempt.login);
-                done(std::move(result));
-                return;
-            }
-            if (attempt.login && !attempt.fromUser)
-                m_logins->forget(host);
-            if (attempt.asked) {
-                done(std::move(result));
-                return;
-            }
-            m_logins->nextLogin(host, attempt.storedTried, attempt.asked,
-                                [this, host, job, done, attempt,
-                                 result](std::optional<ShareLogin> login, bool fromUser) mutable {
-                                    if (!login) {
-                                        done(std::move(result));
-                                        return;
-                                    }
-                                    attempt.storedTried = attempt.storedTried || !fromUser;
-                                    attempt.asked = attempt.asked || fromUser;
-                                    attempt.login = login;
-                                    attempt.fromUser = fromUser;
-                                    runWithLogin<Result>(host, job, done, attempt);
-                                });
-        });
+    m_worker.run<Result>(std::move(withLogin), this, [this, host, job, done, attempt](Result result) mutable {
+        if (!refusedLogin(result) || !m_logins) {
+            if (attempt.login && attempt.fromUser && !refusedLogin(result) && m_logins)
+                m_logins->keep(host, *attempt.login);
+            done(std::move(result));
+            return;
+        }
+        if (attempt.login && !attempt.fromUser)
+            m_logins->forget(host);
+        if (attempt.asked) {
+            done(std::move(result));
+            return;
+        }
+        m_logins->nextLogin(
+            host, attempt.storedTried, attempt.asked,
+            [this, host, job, done, attempt, result](std::optional<ShareLogin> login, bool fromUser) mutable {
+                if (!login) {
+                    done(std::move(result));
+                    return;
+                }
+                attempt.storedTried = attempt.storedTried || !fromUser;
+                attempt.asked = attempt.asked || fromUser;
+                attempt.login = login;
+                attempt.fromUser = fromUser;
+                runWithLogin<Result>(host, job, done, attempt);
+            });
+    });
 }
 
 void StripListTransfer::dropList(const QString &caption, const StripInfo &info, const QString &listFolder,
@@ -118,13 +119,14 @@ void StripListTransfer::dropList(const QString &caption, const StripInfo &info, 
         m_ui.showMessage(QString::fromUtf16(kDuplicateStripTitle), QString::fromUtf16(kDuplicateStripText));
         return;
     }
-    const QString question = u"Copy "_s + fileName + u" to Strip "_s + caption + u" ("_s +
-                             info.dataFolderPath + u") ?"_s;
+    const QString question =
+        u"Copy "_s + fileName + u" to Strip "_s + caption + u" ("_s + info.dataFolderPath + u") ?"_s;
     if (!m_ui.confirm(QString::fromUtf16(kCopyToStripTitle), question))
         return;
     const std::optional<StripDestinations> destinations = stripDestinations(info);
     if (!destinations || !isUsableFileKey(fileName)) {
-        m_ui.showMessage(QString::fromUtf16(kDestinationErrorTitle), QString::fromUtf16(kDestinationErrorText));
+        m_ui.showMessage(QString::fromUtf16(kDestinationErrorTitle),
+                         QString::fromUtf16(kDestinationErrorText));
         return;
     }
 
@@ -142,6 +144,10 @@ void StripListTransfer::dropList(const QString &caption, const StripInfo &info, 
                 const ShareListing listing = access.listFolder(candidate);
                 if (listing.result.fault == ShareFault::AccessDenied)
                     found.accessDenied = true;
+                // Both places are on one host: one that does not answer is
+                // not asked again, each ask costing the client's time-out.
+                if (listing.result.fault == ShareFault::Unreachable)
+                    break;
                 if (!listing.result.ok())
                     continue;
                 found.accessDenied = false;
@@ -156,11 +162,13 @@ void StripListTransfer::dropList(const QString &caption, const StripInfo &info, 
         });
 }
 
-void StripListTransfer::destinationFound(const QString &caption, const QString &host, const QString &listFolder,
-                                         const QString &fileName, const DestinationFound &found)
+void StripListTransfer::destinationFound(const QString &caption, const QString &host,
+                                         const QString &listFolder, const QString &fileName,
+                                         const DestinationFound &found)
 {
     if (!found.destination) {
-        m_ui.showMessage(QString::fromUtf16(kDestinationErrorTitle), QString::fromUtf16(kDestinationErrorText));
+        m_ui.showMessage(QString::fromUtf16(kDestinationErrorTitle),
+                         QString::fromUtf16(kDestinationErrorText));
         end();
         return;
     }
@@ -172,7 +180,7 @@ void StripListTransfer::destinationFound(const QString &caption, const QString &
     // The list is loaded over what the editor holds, as a list file's own
     // tail sets the type; a list named otherwise than ".kpx" is only copied.
     const QString localList = QDir(listFolder).filePath(fileName);
-    if (localList.endsWith(u".kpx")) {
+    if (localList.endsWith(kListFileExtension)) {
         const QString problem = readKPX(m_editor, localList, m_ui.defaultCountry());
         if (!problem.isEmpty())
             failures.append(problem);
@@ -183,12 +191,20 @@ void StripListTransfer::destinationFound(const QString &caption, const QString &
         host,
         [copies = std::move(copies)](ShareAccess &access) {
             CopiesDone done;
-            for (const Copy &copy : copies) {
-                const ShareResult result = access.copyFileTo(copy.source, copy.destination);
+            for (auto copy = copies.cbegin(); copy != copies.cend(); ++copy) {
+                const ShareResult result = access.copyFileTo(copy->source, copy->destination);
                 if (result.fault == ShareFault::AccessDenied)
                     done.accessDenied = true;
                 if (!result.ok())
-                    done.failures.append(QFileInfo(copy.source).fileName() + u": "_s + faultText(result));
+                    done.failures.append(QFileInfo(copy->source).fileName() + u": "_s + faultText(result));
+                if (result.fault == ShareFault::Unreachable) {
+                    // The strip PC went away: the rest would each wait the
+                    // client's time-out for nothing.
+                    for (auto rest = copy + 1; rest != copies.cend(); ++rest)
+                        done.failures.append(QFileInfo(rest->source).fileName() +
+                                             u": not tried, the strip PC did not answer"_s);
+                    break;
+                }
             }
             return done;
         },
@@ -206,8 +222,7 @@ std::vector<StripListTransfer::Copy> StripListTransfer::pictureCopies(const QStr
                                                                       QStringList &failures) const
 {
     const QString graphics = destination + QString::fromUtf16(kStripGraphicsFolder);
-    const DataFolders &folders = m_editor.folders();
-    const PictureFinder *finder = m_editor.pictureFinder();
+    const PictureLookup pictures(m_editor.folders(), m_editor.pictureFinder());
     std::vector<Copy> copies;
     auto add = [&](const std::optional<QString> &found) {
         if (found)
@@ -215,15 +230,18 @@ std::vector<StripListTransfer::Copy> StripListTransfer::pictureCopies(const QStr
     };
     for (int r = 0; r < kEditorRows; ++r) {
         const Competitor &record = m_editor.competitors()[r];
+        // An empty row names no picture; the empty key would find a file
+        // named by its extension alone.
         const QString key = pictureKey(record.lastName, record.firstName, record.middleName);
-        if (isUsableFileKey(key))
-            add(finder ? finder->fencerPicture(key) : findFencerPicture(folders, key));
-        else
+        if (!key.isEmpty() && isUsableFileKey(key))
+            add(pictures.fencerPicture(key));
+        else if (!key.isEmpty())
             failures.append(u"row %1: the name \"%2\" cannot name a picture file"_s.arg(r + 1).arg(key));
-        if (isUsableFileKey(record.clubAbrev))
-            add(finder ? finder->clubLogo(record.clubAbrev) : findClubLogo(folders, record.clubAbrev));
-        else
-            failures.append(u"row %1: the club \"%2\" cannot name a logo file"_s.arg(r + 1).arg(record.clubAbrev));
+        if (!record.clubAbrev.isEmpty() && isUsableFileKey(record.clubAbrev))
+            add(pictures.clubLogo(record.clubAbrev));
+        else if (!record.clubAbrev.isEmpty())
+            failures.append(
+                u"row %1: the club \"%2\" cannot name a logo file"_s.arg(r + 1).arg(record.clubAbrev));
     }
     return copies;
 }
@@ -233,11 +251,12 @@ void StripListTransfer::recallList(const QString &caption, const StripInfo &info
     if (refuseWhileBusy())
         return;
     if (!isStripListPathAllowed(listPath, info)) {
-        const QString why = listPath.isEmpty()
-                                ? u"Strip %1 has not reported a list file."_s.arg(caption)
-                                : u"Strip %1 reported a list file that is not on its own share:\n%2"_s.arg(
-                                      caption, listPath);
-        m_ui.showMessage(QString::fromUtf16(kListNotRecalledTitle), why + u"\n\nThe editor was not changed."_s);
+        const QString why =
+            listPath.isEmpty()
+                ? u"Strip %1 has not reported a list file."_s.arg(caption)
+                : u"Strip %1 reported a list file that is not on its own share:\n%2"_s.arg(caption, listPath);
+        m_ui.showMessage(QString::fromUtf16(kListNotRecalledTitle),
+                         why + u"\n\nThe editor was not changed."_s);
         return;
     }
     m_busy = true;

@@ -396,8 +396,9 @@ void CompetitorPanel::showNotice(QFrame *frame, bool on)
     frame->setVisible(on);
     if (on)
         frame->raise();
-    // Drawn now: a list read keeps the window busy. Clicks wait until the
-    // list is in.
+    // Drawn now: a list read from a local file keeps the window busy until
+    // the list is in. A strip's own list is read on the share worker, and
+    // its rows replace the editor's when it arrives.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
