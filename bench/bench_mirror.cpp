@@ -10,12 +10,15 @@
 //   BM_Write8BitsFirstFrame  the same with an empty memory every frame
 //   BM_Write8BitsUnremembered one search of all 256 entries per pixel, the
 //                            cost the memory saves (reference)
-//   BM_Mirror24Bits          a 24-bit snapshot mirrored both ways
 //   BM_Mirror                a camera snapshot mirrored both ways at every
 //                            depth (8, 15, 16, 24, 32) at 640 x 480 and
 //                            1920 x 1080; a 1920 x 1080 frame must stay under
-//                            20 ms at any depth, 8 bits included (the system
-//                            palette's memory kept from frame to frame)
+//                            20 ms at any depth. The 8-bit picture carries the
+//                            system palette, as a snapshot stored at 8 bits
+//                            does, so its pixels round-trip and the mirror
+//                            copies them; one with a colour table of its own
+//                            pays a read and a write (BM_Read8Bits plus
+//                            BM_Write8Bits)
 #include "core/pictures/bitmappixels.h"
 #include "core/pictures/picturemirror.h"
 #include "core/pictures/systempalette.h"
@@ -133,22 +136,6 @@ void BM_Write8BitsUnremembered(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Write8BitsUnremembered)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-void BM_Mirror24Bits(benchmark::State &state)
-{
-    SystemPalette palette;
-    QImage source(kWidth, kHeight, QImage::Format_BGR888);
-    PixelArray pixels = cameraPixels();
-    if (setBitmapPixels(source, 24, pixels, palette))
-        qFatal("cannot make the 24-bit frame");
-    QImage target;
-    for (auto _ : state) {
-        if (rotatePicture(source, target, MirrorCode::Both, palette))
-            state.SkipWithError("mirror failed");
-        benchmark::DoNotOptimize(target.constBits());
-    }
-}
-BENCHMARK(BM_Mirror24Bits)->Unit(benchmark::kMillisecond);
 
 void BM_Mirror(benchmark::State &state)
 {

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void mirrorsPixelPlaces_data();
     void mirrorsPixelPlaces();
     void readErrorEndsIt();
+    void codeOfTheFlipBoxes_data();
+    void codeOfTheFlipBoxes();
     void copyOfThePictureGivesThePixelsOfTheMirror_data();
     void copyOfThePictureGivesThePixelsOfTheMirror();
 };
@@ -169,6 +171,28 @@ void TestPictureMirror::copyOfThePictureGivesThePixelsOfTheMirror()
     for (int y = 0; y < target.height(); ++y)
         QVERIFY(std::memcmp(target.constScanLine(y), expected.constScanLine(y),
                             std::size_t(target.width() * target.depth() / 8)) == 0);
+}
+
+void TestPictureMirror::codeOfTheFlipBoxes_data()
+{
+    QTest::addColumn<bool>("flipHorizontal");
+    QTest::addColumn<bool>("flipVertical");
+    QTest::addColumn<MirrorCode>("code");
+    QTest::newRow("neither") << false << false << MirrorCode::Copy;
+    QTest::newRow("horizontal") << true << false << MirrorCode::LeftRight;
+    QTest::newRow("vertical") << false << true << MirrorCode::TopBottom;
+    QTest::newRow("both") << true << true << MirrorCode::Both;
+}
+
+void TestPictureMirror::codeOfTheFlipBoxes()
+{
+    QFETCH(bool, flipHorizontal);
+    QFETCH(bool, flipVertical);
+    QFETCH(MirrorCode, code);
+    QCOMPARE(mirrorCodeFor(flipHorizontal, flipVertical), code);
+    // And back: the code says which mirrors it makes.
+    QCOMPARE(mirrorsLeftRight(code), flipHorizontal);
+    QCOMPARE(mirrorsTopBottom(code), flipVertical);
 }
 
 QTEST_GUILESS_MAIN(TestPictureMirror)

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void parseVideoSizeRow_data();
     void parseVideoSizeRow();
     void rowsReadBackAsTheirFormats();
+    void rowToSelectAfterARebuild_data();
+    void rowToSelectAfterARebuild();
     void storedTextsOfTheCaptureWindow_data();
     void storedTextsOfTheCaptureWindow();
 };
@@ -168,6 +170,28 @@ void TestVideoSizes::rowsReadBackAsTheirFormats()
     }
     for (const QString &row : kInitialVideoSizeRows)
         QVERIFY2(::parseVideoSizeRow(row), qPrintable(row));
+}
+
+void TestVideoSizes::rowToSelectAfterARebuild_data()
+{
+    QTest::addColumn<int>("selectedBefore");
+    QTest::addColumn<int>("rowsBefore");
+    QTest::addColumn<int>("rowsNow");
+    QTest::addColumn<int>("row"); // -1: none
+    QTest::newRow("same position") << 2 << 5 << 4 << 2;
+    QTest::newRow("shorter list takes its last") << 3 << 5 << 2 << 1;
+    QTest::newRow("nothing selected, first row") << -1 << 3 << 4 << 0;
+    QTest::newRow("nothing selected, nothing listed") << -1 << 0 << 4 << -1;
+    QTest::newRow("empty list") << 1 << 3 << 0 << -1;
+}
+
+void TestVideoSizes::rowToSelectAfterARebuild()
+{
+    QFETCH(int, selectedBefore);
+    QFETCH(int, rowsBefore);
+    QFETCH(int, rowsNow);
+    QFETCH(int, row);
+    QCOMPARE(videoSizeRowToSelect(selectedBefore, rowsBefore, rowsNow).value_or(-1), row);
 }
 
 void TestVideoSizes::storedTextsOfTheCaptureWindow_data()

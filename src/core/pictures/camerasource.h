@@ -81,7 +81,7 @@ public:
 Q_SIGNALS:
     void frameArrived(const QImage &frame);
     // The running device stopped giving frames, or never began: busy, or
-    // unplugged, say.
+    // unplugged, say. It no longer counts as running (runningDevice() is -1).
     void deviceFailed(const QString &why);
 
 protected:

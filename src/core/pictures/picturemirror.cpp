@@ -10,8 +10,8 @@ PixelArray mirrorPixels(const PixelArray &source, MirrorCode code)
 {
     const int w = source.width();
     const int h = source.height();
-    const bool leftRight = code == MirrorCode::LeftRight || code == MirrorCode::Both;
-    const bool topBottom = code == MirrorCode::TopBottom || code == MirrorCode::Both;
+    const bool leftRight = mirrorsLeftRight(code);
+    const bool topBottom = mirrorsTopBottom(code);
     PixelArray mirrored(w, h);
     for (int y = 0; y < h; ++y) {
         const PixelTriple *from = source.row(topBottom ? h - 1 - y : y);
@@ -57,8 +57,8 @@ std::optional<BitmapError> rotatePicture(QImage &source, QImage &target, MirrorC
     // A full frame costs a copy where the pixels come through unchanged; the
     // result is the one the read, mirror and write below would give.
     if (keepsItsPixels(source, palette)) {
-        const bool leftRight = code == MirrorCode::LeftRight || code == MirrorCode::Both;
-        const bool topBottom = code == MirrorCode::TopBottom || code == MirrorCode::Both;
+        const bool leftRight = mirrorsLeftRight(code);
+        const bool topBottom = mirrorsTopBottom(code);
         target = source.mirrored(leftRight, topBottom);
         if (target.format() == QImage::Format_RGB32) {
             // A write leaves the spare byte 0.

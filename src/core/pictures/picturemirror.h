@@ -19,6 +19,24 @@ enum class MirrorCode : qint16
     Both = 270,      // both: (W - 1 - x, H - 1 - y)
 };
 
+// The code the two flip boxes ask for.
+constexpr MirrorCode mirrorCodeFor(bool flipHorizontal, bool flipVertical)
+{
+    if (flipHorizontal && flipVertical)
+        return MirrorCode::Both;
+    if (flipVertical)
+        return MirrorCode::TopBottom;
+    return flipHorizontal ? MirrorCode::LeftRight : MirrorCode::Copy;
+}
+constexpr bool mirrorsLeftRight(MirrorCode code)
+{
+    return code == MirrorCode::LeftRight || code == MirrorCode::Both;
+}
+constexpr bool mirrorsTopBottom(MirrorCode code)
+{
+    return code == MirrorCode::TopBottom || code == MirrorCode::Both;
+}
+
 // The pixels at their mirrored places, unchanged otherwise.
 PixelArray mirrorPixels(const PixelArray &source, MirrorCode code);
 

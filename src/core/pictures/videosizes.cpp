@@ -4,6 +4,7 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -95,4 +96,12 @@ std::optional<VideoSizeChoice> parseVideoSizeRow(const QString &row)
             choice.formatCode = code;
     }
     return choice;
+}
+
+std::optional<int> videoSizeRowToSelect(int selectedBefore, int rowsBefore, int rowsNow)
+{
+    const int remembered = selectedBefore >= 0 ? selectedBefore : rowsBefore > 0 ? 0 : -1;
+    if (remembered < 0 || rowsNow <= 0)
+        return std::nullopt;
+    return std::min(remembered, rowsNow - 1);
 }

@@ -26,6 +26,11 @@ QString videoSizeRow(const CameraFormat &format);
 // a picture are left out, and of equal rows only the first stays.
 QStringList videoSizeRows(const QList<CameraFormat> &formats);
 
+// The row to select after the list was rebuilt for a camera: the one at the
+// position selected before (the first when none was and the list had rows),
+// or the last of a shorter list; none for an empty list.
+std::optional<int> videoSizeRowToSelect(int selectedBefore, int rowsBefore, int rowsNow);
+
 // What choosing a row asks of the camera.
 struct VideoSizeChoice
 {

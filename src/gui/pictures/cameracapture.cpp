@@ -7,14 +7,13 @@
 #include "core/pictures/camerasource.h"
 #include "core/pictures/capturesettings.h"
 #include "core/pictures/videosizes.h"
+#include "gui/app/screen.h"
 #include "videopreviewwindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
 
@@ -33,12 +32,6 @@ void setOuterSize(QWidget *window, QSize outer)
 {
     const QSize frame = window->frameGeometry().size() - window->geometry().size();
     window->resize(outer - frame);
-}
-
-QRect workArea(const QWidget *window)
-{
-    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
 }
 
 void bringToFront(QWidget *window)
@@ -158,7 +151,7 @@ void CameraCapture::formActivate()
     if (!m_control || !m_control->isVisible())
         return;
     // The top right corner of the work area, whatever place it was given.
-    const QRect area = workArea(m_control);
+    const QRect area = workAreaPixels();
     m_control->move(area.x() + area.width() - m_control->frameGeometry().width(), area.y());
     if (m_preview && m_preview->isVisible())
         m_preview->move(belowControlWindow(m_preview));
@@ -175,12 +168,18 @@ void CameraCapture::previewActivate()
     m_preview->move(belowControlWindow(m_preview));
 }
 
+QRect CameraCapture::workAreaPixels() const
+{
+    const WorkAreaTwips area = getWorkAreaTwips();
+    return m_metrics.toPixels(area.left, area.top, area.width, area.height);
+}
+
 QPoint CameraCapture::belowControlWindow(const QWidget *window) const
 {
     const QRect frame = m_control->frameGeometry();
     // A logo's preview is wider than the capture window above it: it moves
     // left as far as it must to stay on the screen.
-    const QRect area = workArea(m_control);
+    const QRect area = workAreaPixels();
     const int left =
         std::max(area.left(), std::min(frame.left(), area.right() + 1 - window->frameGeometry().width()));
     return {left, frame.bottom() + 1};
@@ -198,8 +197,10 @@ void CameraCapture::connectcam()
     // Frames of an earlier run are not this camera's picture.
     m_lastFrame = QImage();
     m_preview->showFrame(QImage());
-    const bool started = m_camera->start(cams->currentIndex());
-    m_preview->setNotice(started ? QString() : QString::fromUtf16(kCameraDidNotStartText));
+    // Cleared first: a failure the camera reports while starting stays shown.
+    m_preview->setNotice({});
+    if (!m_camera->start(cams->currentIndex()))
+        m_preview->setNotice(QString::fromUtf16(kCameraDidNotStartText));
     refreshvidsize();
 }
 
@@ -214,9 +215,8 @@ void CameraCapture::camsClick()
 void CameraCapture::refreshvidsize()
 {
     QComboBox *list = m_control->vidsize();
-    int remembered = list->currentIndex();
-    if (remembered < 0 && list->count() > 0)
-        remembered = 0;
+    const int selectedBefore = list->currentIndex();
+    const int rowsBefore = list->count();
     const QList<CameraFormat> formats = m_camera->formats(m_camera->runningDevice());
     if (!formats.isEmpty()) {
         const QSignalBlocker quiet(list);
@@ -224,15 +224,12 @@ void CameraCapture::refreshvidsize()
         list->addItems(videoSizeRows(formats));
         list->setCurrentIndex(-1);
     }
-    if (list->count() == 0 || remembered < 0)
-        return;
-    // A camera with fewer sizes than the last gets its last one.
-    const int row = std::min(remembered, int(list->count()) - 1);
-    if (row == list->currentIndex())
+    const std::optional<int> row = videoSizeRowToSelect(selectedBefore, rowsBefore, list->count());
+    if (!row || *row == list->currentIndex())
         return;
     {
         const QSignalBlocker quiet(list);
-        list->setCurrentIndex(row);
+        list->setCurrentIndex(*row);
     }
     vidsizeClick();
 }
@@ -250,13 +247,8 @@ void CameraCapture::vidsizeClick()
 
 MirrorCode CameraCapture::mirrorCode() const
 {
-    const bool vertical = m_control && m_control->chkFlipV()->isChecked();
-    const bool horizontal = m_control && m_control->chkFlipH()->isChecked();
-    if (vertical && horizontal)
-        return MirrorCode::Both;
-    if (vertical)
-        return MirrorCode::TopBottom;
-    return horizontal ? MirrorCode::LeftRight : MirrorCode::Copy;
+    return m_control ? mirrorCodeFor(m_control->chkFlipH()->isChecked(), m_control->chkFlipV()->isChecked())
+                     : MirrorCode::Copy;
 }
 
 void CameraCapture::cmdSnapPixClick()
@@ -264,14 +256,12 @@ void CameraCapture::cmdSnapPixClick()
     // Nothing to take before the camera's first frame.
     if (!m_capturing || m_lastFrame.isNull())
         return;
+    // A 32-bit picture: every depth's routines take it, so the mirror cannot
+    // fail but for want of memory, and then there is nothing to show.
     QImage from = m_lastFrame.convertToFormat(QImage::Format_RGB32);
     QImage to;
-    if (rotatePicture(from, to, mirrorCode(), m_palette)) {
-        // Not expected for a 32-bit picture; the mirror is still wanted.
-        const MirrorCode code = mirrorCode();
-        to = from.mirrored(code == MirrorCode::LeftRight || code == MirrorCode::Both,
-                           code == MirrorCode::TopBottom || code == MirrorCode::Both);
-    }
+    if (rotatePicture(from, to, mirrorCode(), m_palette))
+        return;
 
     m_captured->show();
     if (m_preview->isVisible())

@@ -90,6 +90,8 @@ private:
     void updateOkay();
     void endCapture(const QImage &picture);
     void stopCamera();
+    // The desktop's work area, in pixels.
+    QRect workAreaPixels() const;
     // Where a window goes directly below the capture window.
     QPoint belowControlWindow(const QWidget *window) const;
 

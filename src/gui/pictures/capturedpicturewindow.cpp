@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -117,11 +118,21 @@ void CapturedPictureWindow::mnuSaveClick()
     const QString file = m_chooseSaveFile(this);
     if (file.isEmpty())
         return;
-    QImageWriter writer(file, "jpeg");
+    // Through a temporary file: a save that fails keeps the file it would
+    // have replaced.
+    QSaveFile out(file);
+    QImageWriter writer(&out, "jpeg");
     writer.setQuality(kJpegQuality);
-    if (!writer.write(m_picture))
+    QString problem;
+    if (!out.open(QIODevice::WriteOnly))
+        problem = out.errorString();
+    else if (!writer.write(m_picture))
+        problem = writer.errorString();
+    else if (!out.commit())
+        problem = out.errorString();
+    if (!problem.isEmpty())
         m_showMessage(QString::fromUtf16(kProgramTitle),
-                      u"The picture could not be saved as %1: %2"_s.arg(file, writer.errorString()));
+                      u"The picture could not be saved as %1: %2"_s.arg(file, problem));
 }
 
 void CapturedPictureWindow::closeEvent(QCloseEvent *event)
