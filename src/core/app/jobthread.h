@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QThread;
 
@@ -32,6 +34,29 @@ public:
     static int threadsLeftRunning();
 
     void post(Job job);
+
+    // Runs work on the thread; done(result), and every note the work passes
+    // to its Notify, then run on the owner's thread, but only while context
+    // still exists.
+    template <typename Result>
+    void postFor(QObject *context, std::function<Result(const Notify &)> work,
+                 std::function<void(Result)> done)
+    {
+        post([guard = QPointer<QObject>(context), work = std::move(work),
+              done = std::move(done)](const Notify &notify) {
+            const Notify guarded = [&notify, guard](Answer note) {
+                notify([guard, note = std::move(note)] {
+                    if (guard)
+                        note();
+                });
+            };
+            auto result = std::make_shared<Result>(work(guarded));
+            return Answer([guard, done, result] {
+                if (guard)
+                    done(std::move(*result));
+            });
+        });
+    }
     // Jobs queued or running.
     int pendingJobs() const { return m_pending; }
 

@@ -4,7 +4,6 @@
 #include "ftpclient.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -21,10 +20,11 @@ class FtpWorker final : public QObject
 
 public:
     // Runs on the owner's thread while a job goes on.
-    using Report = std::function<void(JobThread::Answer)>;
+    using Report = JobThread::Notify;
 
     explicit FtpWorker(std::unique_ptr<FtpClient> client, QObject *parent = nullptr)
-        : QObject(parent), m_thread(new JobThread(QStringLiteral("ftp worker"), this)), m_client(std::move(client))
+        : QObject(parent), m_thread(new JobThread(QStringLiteral("ftp worker"), this)),
+          m_client(std::move(client))
     {
     }
 
@@ -37,20 +37,12 @@ public:
              std::function<void(Result)> done)
     {
         // The job holds the client too: one left running at exit still has it.
-        m_thread->post([client = m_client, job = std::move(job), guard = QPointer<QObject>(context),
-                        done = std::move(done)](const JobThread::Notify &notify) {
-            const Report report = [&notify, guard](JobThread::Answer note) {
-                notify([guard, note = std::move(note)] {
-                    if (guard)
-                        note();
-                });
-            };
-            auto result = std::make_shared<Result>(job(*client, report));
-            return JobThread::Answer([guard, done, result] {
-                if (guard)
-                    done(std::move(*result));
-            });
-        });
+        m_thread->postFor<Result>(
+            context,
+            [client = m_client, job = std::move(job)](const JobThread::Notify &report) {
+                return job(*client, report);
+            },
+            std::move(done));
     }
 
     int pendingJobs() const { return m_thread->pendingJobs(); }

@@ -4,7 +4,6 @@
 #include "shareaccess.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -31,14 +30,10 @@ public:
     void run(std::function<Result(ShareAccess &)> job, QObject *context, std::function<void(Result)> done)
     {
         // The job holds the access too: one left running at exit still has it.
-        m_thread->post([access = m_access, job = std::move(job), guard = QPointer<QObject>(context),
-                        done = std::move(done)](const JobThread::Notify &) {
-            auto result = std::make_shared<Result>(job(*access));
-            return JobThread::Answer([guard, done, result] {
-                if (guard)
-                    done(std::move(*result));
-            });
-        });
+        m_thread->postFor<Result>(
+            context,
+            [access = m_access, job = std::move(job)](const JobThread::Notify &) { return job(*access); },
+            std::move(done));
     }
 
     int pendingJobs() const { return m_thread->pendingJobs(); }
