@@ -112,7 +112,11 @@ void CurlFtpClient::close()
 {
     m_session.reset(); // sends QUIT
     m_noMachineListing = false;
-    m_leftovers.clear();
+}
+
+QString CurlFtpClient::leftoversKey(const QStringList &folder) const
+{
+    return QString::fromLatin1(m_session->origin()) + u'/' + folder.join(u'/');
 }
 
 QByteArray CurlFtpClient::fileUrl(const QStringList &folder, const QString &name) const
@@ -197,7 +201,7 @@ FtpListing CurlFtpClient::listFolder(const QStringList &folder)
     }
     listing.files = std::move(entries.files);
     listing.folders = std::move(entries.folders);
-    QStringList &leftovers = m_leftovers[folder.join(u'/')];
+    QStringList &leftovers = m_leftovers[leftoversKey(folder)];
     leftovers.clear();
     for (const QString &file : std::as_const(listing.files))
         if (file.startsWith(u'~'))
@@ -248,11 +252,11 @@ void CurlFtpClient::removeQuietly(const QStringList &folder, const QStringList &
 
 void CurlFtpClient::removeLeftovers(const QStringList &folder, const QString &name)
 {
-    // What a cut upload of an earlier batch left. The folder is listed once
-    // per batch, not before every upload: a pictures folder holds thousands
-    // of names, and this batch's own failed uploads clear up after
-    // themselves. list() may already have done it.
-    const QString key = folder.join(u'/');
+    // What a cut upload of an earlier run left. The folder is listed once
+    // while the client lives, not before every upload: a pictures folder
+    // holds thousands of names, and the client's own failed uploads clear
+    // up after themselves. list() may already have done it.
+    const QString key = leftoversKey(folder);
     if (!m_leftovers.contains(key) && !listFolder(folder).result.ok())
         m_leftovers.insert(key, {});
     QStringList &leftovers = m_leftovers[key];
@@ -303,8 +307,11 @@ FtpResult CurlFtpClient::upload(const QString &folder, const QString &name, cons
     }
     if (result.ok())
         result = renameOver(*names, temporary, name);
-    if (!result.ok())
+    if (!result.ok()) {
         removeQuietly(*names, {temporary}); // on a new connection if the old one broke
+        // Should that have failed too, the next upload of the name tries again.
+        m_leftovers[leftoversKey(*names)] << temporary;
+    }
     return result;
 }
 

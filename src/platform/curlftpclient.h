@@ -58,11 +58,14 @@ private:
     FtpResult renameOver(const QStringList &folder, const QString &from, const QString &to);
     void removeQuietly(const QStringList &folder, const QStringList &names);
     void removeLeftovers(const QStringList &folder, const QString &name);
+    QString leftoversKey(const QStringList &folder) const;
 
     CurlFtpTimeouts m_timeouts;
     std::unique_ptr<CurlFtpSession> m_session; // between open() and close()
     bool m_noMachineListing = false;           // the server refused MLSD once
-    // Per folder of this batch (its names joined by "/"), the names starting
-    // with "~" that its first listing showed and no upload has cleared yet.
+    // Per server and folder (leftoversKey), the names starting with "~" that
+    // its last listing showed and no upload has cleared yet. Kept from batch
+    // to batch: each stored picture is a batch of its own, and a listing of
+    // thousands of names per picture is what one sweep per folder saves.
     QHash<QString, QStringList> m_leftovers;
 };

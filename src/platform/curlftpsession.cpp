@@ -39,17 +39,21 @@ size_t sendBlock(char *data, size_t size, size_t count, void *self)
     auto *t = static_cast<CurlFtpTransfer *>(self);
     if (t->sent >= t->total)
         return 0;
-    // Never past the end of the current block, so that every full block is
-    // reported as it is handed over.
-    const qint64 want = std::min({qint64(size * count), t->block - t->sent % t->block, t->total - t->sent});
+    // As much as curl takes at once: a read per block costs a poll and a
+    // send per block, which is most of an upload's time.
+    const qint64 want = std::min(qint64(size * count), t->total - t->sent);
     const qint64 got = t->source->read(data, want);
     if (got <= 0) {
         t->sourceFailed = true; // shorter than when the upload began
         return CURL_READFUNC_ABORT;
     }
+    const qint64 before = t->sent;
     t->sent += got;
-    if (t->sent % t->block == 0 && t->progress && *t->progress)
-        (*t->progress)(t->sent, t->total);
+    // Still one report per full block, in order, as if handed over singly.
+    if (t->progress && *t->progress) {
+        for (qint64 b = before / t->block + 1; b <= t->sent / t->block; ++b)
+            (*t->progress)(b * t->block, t->total);
+    }
     return size_t(got);
 }
 

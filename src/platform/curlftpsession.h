@@ -50,8 +50,8 @@ struct CurlFtpTransfer
     bool overLimit = false;
     bool sinkFailed = false;
 
-    // Sent bytes come from here, total of them, handed over in blocks with
-    // progress after each full one.
+    // Sent bytes come from here, total of them, read as much as curl takes,
+    // with progress for each full block of sent bytes.
     QIODevice *source = nullptr;
     qint64 total = 0;
     qint64 sent = 0;

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void stoppedFtpTestKeepsTheLamps();
     void changeRules();
     void quickChangesTestOnceMore();
+    void storedPictureGoesToBothPlaces_data();
     void storedPictureGoesToBothPlaces();
     void uploadProblemsShowInTheStatusLine_data();
     void uploadProblemsShowInTheStatusLine();
@@ -66,10 +67,10 @@ private:
                 [this] { return !places.isTesting() && shares.pendingJobs() == 0 && ftpWorker.pendingJobs() == 0; },
                 5000);
         }
-        void configure()
+        void configure(const QString &lanPath = u"\\\\LANPC\\pix\\"_s)
         {
             GraphicsLocationSettings settings;
-            settings.lanPath = u"\\\\LANPC\\pix\\"_s;
+            settings.lanPath = lanPath;
             settings.ftpHost = u"ftp.example.org"_s;
             places.applySettings(settings);
         }
@@ -252,14 +253,24 @@ void TestGraphicsPlaces::quickChangesTestOnceMore()
     QCOMPARE(venue.places.lanLamp(), QColor(0, 255, 0));
 }
 
+void TestGraphicsPlaces::storedPictureGoesToBothPlaces_data()
+{
+    QTest::addColumn<QString>("lanPath");
+    QTest::newRow("LAN path with its final backslash") << u"\\\\LANPC\\pix\\"_s;
+    // Typed without it, the path passes the lamp test just the same.
+    QTest::newRow("LAN path without it") << u"\\\\LANPC\\pix"_s;
+}
+
 void TestGraphicsPlaces::storedPictureGoesToBothPlaces()
 {
+    QFETCH(QString, lanPath);
     Venue venue;
     venue.lanFolders({u"Fencer_Images"_s, u"Club_Logos"_s});
     venue.ftpFolders(true, true, true);
-    venue.configure();
+    venue.configure(lanPath);
     venue.places.formActivate();
     QVERIFY(venue.settle());
+    QVERIFY(venue.places.lanImagesFound());
     const QString local = venue.root.filePath(u"DoeJane.bmp"_s);
     QFile file(local);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -272,7 +283,10 @@ void TestGraphicsPlaces::storedPictureGoesToBothPlaces()
     venue.places.uploadToFtp(PictureKind::FencerPicture, local, u"DoeJane"_s);
     QTRY_COMPARE(finished.size(), 2);
 
+    QCOMPARE(finished[0][0].toBool() && finished[1][0].toBool(), true);
     QVERIFY(QFile::exists(venue.root.path() + u"/LANPC/pix/Fencer_Images/DoeJane.bmp"_s));
+    QCOMPARE(QDir(venue.root.path() + u"/LANPC"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{u"pix"_s});
     QCOMPARE(venue.ftp->file(u"/PelkoData/graphics/pix/Fencer_Images/Uploads/DoeJane.bmp"_s), QByteArray(250, 'x'));
     // The last full block's progress always shows; the end says complete.
     QCOMPARE(venue.statuses.last(), u"bytes copied  250, complete"_s);

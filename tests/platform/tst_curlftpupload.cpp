@@ -9,6 +9,7 @@
 #include "support/ftpfixture.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -106,13 +107,23 @@ void TestCurlFtpUpload::leftoversOfEarlierUploadsGo()
     for (const QString &name : ours + others)
         QVERIFY(writeBytes(m_rig.server->diskPath(folder + u'/' + name), "cut"));
     const QString source = m_rig.localFile(u"pic.jpg"_s, "picture");
+    const qsizetype listingsBefore = m_rig.server->log().count(u"MLSD "_s);
     CurlFtpClient client;
     OPEN_OR_FAIL(client, m_rig.server->login());
     QVERIFY(client.upload(folder, u"pic.jpg"_s, source, 100, {}).ok());
     // The second upload into the folder clears from the first one's listing.
     QVERIFY(client.upload(folder, u"other.jpg"_s, source, 100, {}).ok());
+    // So does a later batch of the same client: the folder is listed once.
+    client.close();
+    OPEN_OR_FAIL(client, m_rig.server->login());
+    QVERIFY(client.upload(folder, u"third.jpg"_s, source, 100, {}).ok());
+    client.close();
+    // The server logs in order: once the last rename is there, so is any listing.
+    const QRegularExpression lastRename(u"RNTO \\S*third\\.jpg"_s);
+    QTRY_VERIFY(m_rig.server->log().contains(lastRename));
+    QCOMPARE(m_rig.server->log().count(u"MLSD "_s) - listingsBefore, 1);
     QStringList left = QDir(m_rig.server->diskPath(folder)).entryList(QDir::Files | QDir::Hidden);
-    QStringList expected = others + QStringList{u"pic.jpg"_s, u"other.jpg"_s};
+    QStringList expected = others + QStringList{u"pic.jpg"_s, u"other.jpg"_s, u"third.jpg"_s};
     left.sort();
     expected.sort();
     QCOMPARE(left, expected);

@@ -121,7 +121,7 @@ void stockVenue(Venue &venue, LoopbackFtpServer &server)
 
 // The eight phases between a local folder standing in for the LAN share and
 // a real FTP server on loopback; a scripted server for what a real one will
-// not list; one run against a real smbd.
+// not list or lists badly; one run against a real smbd.
 class TestPictureSync : public QObject
 {
     Q_OBJECT
@@ -136,6 +136,7 @@ private Q_SLOTS:
     void cancelAfterTheCurrentFile();
     void failedCopyIsNamedNotCounted();
     void listedPathIsRefused();
+    void failedListingCopiesNothing();
     void againstSmbd();
 };
 
@@ -346,6 +347,32 @@ void TestPictureSync::listedPathIsRefused()
     QCOMPARE(filesIn(venue.local.path()), QStringList());
     for (const QString &call : fake->calls())
         QVERIFY2(!call.startsWith(u"download"_s) || call.endsWith(u"/ok.jpg"_s), qPrintable(call));
+}
+
+void TestPictureSync::failedListingCopiesNothing()
+{
+    // The picture folder can be entered but not listed: without the listing
+    // every local picture would look new to the upload, so neither phase
+    // copies anything and both say why.
+    auto fake = std::make_shared<FakeFtpServer>();
+    fake->addFolders({Images, Logos, Images + u"/Uploads"_s, Logos + u"/Uploads"_s});
+    fake->failingListings.insert(Images);
+    fake->files.insert(Images + u"/there.jpg"_s, "there");
+    fake->files.insert(Logos + u"/logo.bmp"_s, "logo");
+    FtpServer login{fake->host, 21, fake->user, fake->password, {}};
+    Venue venue(std::make_unique<FakeFtpClient>(fake), login);
+    venue.places.lanOn = false;
+    writeBytes(venue.places.localImages + u"mine.jpg"_s, "mine");
+
+    const QStringList failed = venue.run();
+    QCOMPARE(failed, (QStringList{u"FTP server: listing broke off"_s, u"FTP server: listing broke off"_s}));
+    QCOMPARE(filesIn(venue.places.localImages), QStringList{u"mine.jpg"_s});
+    for (const QString &call : fake->calls())
+        QVERIFY2(!call.startsWith(u"upload"_s) && !call.endsWith(u"/there.jpg"_s), qPrintable(call));
+    // The logo phases, listed fine, still ran.
+    QCOMPARE(filesIn(venue.places.localLogos), QStringList{u"logo.bmp"_s});
+    QCOMPARE(venue.sync->progress().filesCopied, 1);
+    QCOMPARE(venue.sync->isRunning(), false);
 }
 
 void TestPictureSync::againstSmbd()

@@ -23,6 +23,7 @@ public:
     bool untrusted = false;
     QSet<QString> folders;
     QSet<QString> failingUploads; // names whose upload breaks off
+    QSet<QString> failingListings;   // folders that can be entered but whose listing breaks off
     QMap<QString, QByteArray> files; // "/folder/name"
     QMap<QString, QStringList> scriptedListings; // folder -> names listed as given, whatever they are
 
@@ -79,6 +80,10 @@ public:
         FtpListing listing;
         if (!m_open || !m_server->folders.contains(folder)) {
             listing.result = {FtpFault::NotFound, QStringLiteral("no such folder")};
+            return listing;
+        }
+        if (m_server->failingListings.contains(folder)) {
+            listing.result = {FtpFault::Failed, QStringLiteral("listing broke off")};
             return listing;
         }
         if (m_server->scriptedListings.contains(folder)) {

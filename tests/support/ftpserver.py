@@ -76,6 +76,8 @@ def make_handlers(args):
     class ControlChannel(control_base):
         dtp_handler = DataChannel
         auth_failed_timeout = args.login_delay
+        # Listings in the log too, so a test can count them.
+        log_cmds_list = control_base.log_cmds_list + ["MLSD", "LIST"]
 
         upload_ending = False
 

@@ -25,6 +25,29 @@ std::optional<int> boxValue(const std::optional<QString> &field)
 
 } // namespace
 
+QString pictureFolderName(PictureKind kind)
+{
+    return QString::fromUtf16(kind == PictureKind::ClubLogo ? kClubLogosFolderName : kFencerImagesFolderName);
+}
+
+QString lanPictureFolder(const QString &lanRoot, PictureKind kind)
+{
+    QString folder = lanRoot;
+    if (!folder.endsWith(u'\\'))
+        folder += u'\\';
+    return folder + pictureFolderName(kind);
+}
+
+QString ftpPictureFolder(PictureKind kind)
+{
+    return QString::fromUtf16(kFtpPixFolder) + u'/' + pictureFolderName(kind);
+}
+
+QString ftpUploadFolder(PictureKind kind)
+{
+    return QString::fromUtf16(kind == PictureKind::ClubLogo ? kFtpLogosUploadFolder : kFtpImagesUploadFolder);
+}
+
 std::optional<QByteArray> writeFtpDefaults(const GraphicsLocationSettings &settings, QString *why)
 {
     for (const QString &text : {settings.lanPath, settings.ftpHost}) {

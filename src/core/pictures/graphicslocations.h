@@ -30,6 +30,15 @@ inline constexpr auto kInternetConnectedText = u"Internet Connected...";
 inline constexpr auto kNoPelkoDataAccessText = u"No PelkoData folder access...";
 inline constexpr auto kUntrustedCertificateText = u"No Internet Connection: the server's certificate is not trusted";
 
+// The kind's folder: "Fencer_Images" or "Club_Logos".
+QString pictureFolderName(PictureKind kind);
+// The kind's folder under a LAN path as typed, with or without its final
+// backslash; the result has none.
+QString lanPictureFolder(const QString &lanRoot, PictureKind kind);
+// The kind's folder on the FTP server, and the upload folder inside it.
+QString ftpPictureFolder(PictureKind kind);
+QString ftpUploadFolder(PictureKind kind);
+
 // The window's four controls as "FtpDefaults.kub" keeps them.
 struct GraphicsLocationSettings
 {

@@ -17,16 +17,6 @@ namespace {
 // a megabyte is ten thousand blocks, far more than anyone can read.
 constexpr qint64 kProgressEveryMs = 40;
 
-QString folderName(PictureKind kind)
-{
-    return QString::fromUtf16(kind == PictureKind::FencerPicture ? kFencerImagesFolderName : kClubLogosFolderName);
-}
-
-QString uploadFolder(PictureKind kind)
-{
-    return QString::fromUtf16(kind == PictureKind::FencerPicture ? kFtpImagesUploadFolder : kFtpLogosUploadFolder);
-}
-
 QString openFailureText(const FtpResult &result)
 {
     return QString::fromUtf16(result.fault == FtpFault::UntrustedCertificate ? kUntrustedCertificateText
@@ -205,8 +195,7 @@ void GraphicsPlaces::runFtpTest(std::function<void()> then)
 
 void GraphicsPlaces::postFtpTest()
 {
-    FtpServer server = m_server;
-    server.host = m_settings.ftpHost;
+    const FtpServer server = ftpServer();
     if (!m_ftp || !isShareHost(server.host)) {
         QMetaObject::invokeMethod(
             this,
@@ -272,7 +261,8 @@ void GraphicsPlaces::copyToLan(PictureKind kind, const QString &localFile, const
     const bool found = kind == PictureKind::FencerPicture ? m_lanImages : m_lanLogos;
     if (m_settings.lanStore != 1 || !found || !m_shares || !isUsableFileKey(key))
         return;
-    const QString target = m_settings.lanPath + folderName(kind) + u'\\' + key + QString::fromUtf16(kSavedPictureExtension);
+    const QString target =
+        lanPictureFolder(m_settings.lanPath, kind) + u'\\' + key + QString::fromUtf16(kSavedPictureExtension);
     m_shares->run<ShareResult>(
         [localFile, target](ShareAccess &access) { return access.copyFileTo(localFile, target); }, this,
         [this, target](ShareResult result) {
@@ -293,9 +283,8 @@ void GraphicsPlaces::uploadToFtp(PictureKind kind, const QString &localFile, con
         FtpResult result;
         qint64 bytes = 0;
     };
-    FtpServer server = m_server;
-    server.host = m_settings.ftpHost;
-    const QString folder = uploadFolder(kind);
+    const FtpServer server = ftpServer();
+    const QString folder = ftpUploadFolder(kind);
     const QString name = key + QString::fromUtf16(kSavedPictureExtension);
     m_ftp->run<Upload>(
         [this, server, folder, name, localFile](FtpClient &client, const FtpWorker::Report &report) {

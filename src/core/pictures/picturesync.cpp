@@ -35,32 +35,14 @@ bool isLogos(int index)
     return index % 2 == 1;
 }
 
-QString folderName(bool logos)
+PictureKind kindOf(int index)
 {
-    return QString::fromUtf16(logos ? kClubLogosFolderName : kFencerImagesFolderName);
-}
-
-QString lanFolder(const SyncPlaces &places, bool logos)
-{
-    QString root = places.lanRoot;
-    if (!root.endsWith(u'\\'))
-        root += u'\\';
-    return root + folderName(logos);
+    return isLogos(index) ? PictureKind::ClubLogo : PictureKind::FencerPicture;
 }
 
 QString localFolder(const SyncPlaces &places, bool logos)
 {
     return logos ? places.localLogos : places.localImages;
-}
-
-QString ftpFolder(bool logos)
-{
-    return QString::fromUtf16(kFtpPixFolder) + u'/' + folderName(logos);
-}
-
-QString ftpUploadFolder(bool logos)
-{
-    return QString::fromUtf16(logos ? kFtpLogosUploadFolder : kFtpImagesUploadFolder);
 }
 
 bool gateHolds(const SyncPlaces &places, int index)
@@ -120,7 +102,7 @@ void PictureSync::refresh(const SyncPlaces &places)
     m_listing = true;
     m_places = places;
     m_progress.fromDir = places.localImages;
-    m_progress.toDir = ftpFolder(false);
+    m_progress.toDir = ftpPictureFolder(PictureKind::FencerPicture);
     emitProgress();
     readFolders([this] { listFtp(); });
 }
@@ -133,8 +115,9 @@ void PictureSync::readFolders(std::function<void()> then)
         lists.localImages = localFileNames(places.localImages);
         lists.localLogos = localFileNames(places.localLogos);
         if (access) {
-            lists.lanImages = lanFileNames(*access, lanFolder(places, false));
-            lists.lanLogos = lanFileNames(*access, lanFolder(places, true));
+            lists.lanImages =
+                lanFileNames(*access, lanPictureFolder(places.lanRoot, PictureKind::FencerPicture));
+            lists.lanLogos = lanFileNames(*access, lanPictureFolder(places.lanRoot, PictureKind::ClubLogo));
         }
         return lists;
     };
@@ -174,7 +157,7 @@ void PictureSync::listFtp()
                 m_lists.ftpLogos = *lists.logos;
             if (lists.images) {
                 m_progress.fromDir = m_places.localLogos;
-                m_progress.toDir = ftpFolder(true);
+                m_progress.toDir = ftpPictureFolder(PictureKind::ClubLogo);
                 emitProgress();
             }
             Q_EMIT listsChanged();
@@ -214,20 +197,20 @@ void PictureSync::runPhase(int index)
     const QString local = localFolder(m_places, logos);
     switch (transfer) {
     case Transfer::LanToLocal:
-        m_progress.fromDir = lanFolder(m_places, logos);
+        m_progress.fromDir = lanPictureFolder(m_places.lanRoot, kindOf(index));
         m_progress.toDir = local;
         break;
     case Transfer::LocalToLan:
         m_progress.fromDir = local;
-        m_progress.toDir = lanFolder(m_places, logos);
+        m_progress.toDir = lanPictureFolder(m_places.lanRoot, kindOf(index));
         break;
     case Transfer::FtpToLocal:
-        m_progress.fromDir = ftpFolder(logos);
+        m_progress.fromDir = ftpPictureFolder(kindOf(index));
         m_progress.toDir = local;
         break;
     case Transfer::LocalToFtp:
         m_progress.fromDir = local;
-        m_progress.toDir = ftpUploadFolder(logos);
+        m_progress.toDir = ftpUploadFolder(kindOf(index));
         break;
     }
     showProgress();
@@ -258,27 +241,29 @@ void PictureSync::runPhase(int index)
 
 void PictureSync::copyNextShareFile(int index, QStringList names, qsizetype next)
 {
-    if (m_cancel->load()) {
-        finish();
-        return;
+    // Our own temporaries, left by a cut copy, are passed over silently;
+    // names no key could have are refused here, without a job each.
+    for (; next < names.size(); ++next) {
+        if (m_cancel->load()) {
+            finish();
+            return;
+        }
+        if (names[next].startsWith(u'~'))
+            continue;
+        m_progress.fromFile = m_progress.toFile = names[next];
+        const QString refused = refusedNameReason(names[next]);
+        if (refused.isEmpty())
+            break;
+        fileDone(names[next], refused);
     }
-    // Our own temporaries, left by a cut copy, are passed over silently.
-    while (next < names.size() && names[next].startsWith(u'~'))
-        ++next;
     if (next >= names.size()) {
         runPhase(index + 1);
         return;
     }
     const QString name = names[next];
-    m_progress.fromFile = m_progress.toFile = name;
-    if (const QString refused = refusedNameReason(name); !refused.isEmpty()) {
-        fileDone(name, refused);
-        copyNextShareFile(index, std::move(names), next + 1);
-        return;
-    }
     const bool logos = isLogos(index);
     const QString local = QDir(localFolder(m_places, logos)).filePath(name);
-    const QString lan = lanFolder(m_places, logos) + u'\\' + name;
+    const QString lan = lanPictureFolder(m_places.lanRoot, kindOf(index)) + u'\\' + name;
     const QString localDir = localFolder(m_places, logos);
     std::function<QString(ShareAccess &)> job;
     if (transferOf(index) == Transfer::LanToLocal) {
@@ -303,15 +288,15 @@ void PictureSync::copyNextShareFile(int index, QStringList names, qsizetype next
 void PictureSync::runFtpPhase(int index)
 {
     if (!m_ftp) {
-        ftpPhaseEnded(index, FtpPhaseOutcome{{FtpFault::NoConnection, u"no FTP client"_s}, false, {}});
+        ftpPhaseEnded(index, FtpPhaseOutcome{{FtpFault::NoConnection, u"no FTP client"_s}, false, {}, {}});
         return;
     }
     const bool logos = isLogos(index);
     FtpPhaseJob job;
     job.server = m_places.server;
     job.upload = transferOf(index) == Transfer::LocalToFtp;
-    job.folder = ftpFolder(logos);
-    job.uploadFolder = ftpUploadFolder(logos);
+    job.folder = ftpPictureFolder(kindOf(index));
+    job.uploadFolder = ftpUploadFolder(kindOf(index));
     job.localFolder = localFolder(m_places, logos);
     job.cancel = m_cancel;
     if (job.upload)
@@ -352,13 +337,15 @@ void PictureSync::ftpPhaseEnded(int index, const FtpPhaseOutcome &outcome)
                                                                             : outcome.opened.detail);
         // Without the server only the picture uploads let the logo uploads
         // try again; every other FTP phase ends the run.
-        if (index == 6)
+        if (transferOf(index) == Transfer::LocalToFtp && !isLogos(index))
             runPhase(index + 1);
         else
             finish();
         return;
     }
-    if (!outcome.entered && index == 7) {
+    if (!outcome.listFailure.isEmpty()) {
+        m_failed << u"FTP server: %1"_s.arg(outcome.listFailure);
+    } else if (!outcome.entered && transferOf(index) == Transfer::LocalToFtp && isLogos(index)) {
         finish();
         return;
     }

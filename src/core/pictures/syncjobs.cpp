@@ -86,12 +86,9 @@ FtpFolderLists listFtpFolders(FtpClient &client, const FtpServer &server)
     FtpFolderLists lists;
     lists.opened = client.open(server);
     if (lists.opened.ok()) {
-        const QString pix = QString::fromUtf16(kFtpPixFolder) + u'/';
-        lists.images =
-            listFolder(client, pix + QString::fromUtf16(kFencerImagesFolderName), &lists.emptyFolder);
+        lists.images = listFolder(client, ftpPictureFolder(PictureKind::FencerPicture), &lists.emptyFolder);
         if (lists.images && !lists.emptyFolder)
-            lists.logos =
-                listFolder(client, pix + QString::fromUtf16(kClubLogosFolderName), &lists.emptyFolder);
+            lists.logos = listFolder(client, ftpPictureFolder(PictureKind::ClubLogo), &lists.emptyFolder);
     }
     client.close();
     return lists;
@@ -111,20 +108,26 @@ FtpPhaseOutcome runFtpPhaseJob(FtpClient &client, const FtpPhaseJob &job, const 
     if (job.upload) {
         // The server's own picture folder as it is now is what need not go.
         const FtpListing listing = client.list(job.folder);
-        if (listing.result.ok()) {
-            outcome.listed = sortedNames(listing.files + listing.folders);
-            skipList = *outcome.listed;
+        if (!listing.result.ok()) {
+            outcome.listFailure = failureText(listing.result);
+            client.close();
+            return outcome;
         }
+        outcome.listed = sortedNames(listing.files + listing.folders);
+        skipList = *outcome.listed;
         outcome.entered = client.enterFolder(job.uploadFolder).ok();
         walk = job.names;
     } else {
         outcome.entered = client.enterFolder(job.folder).ok();
         if (outcome.entered) {
             const FtpListing listing = client.list(job.folder);
-            if (listing.result.ok()) {
-                outcome.listed = sortedNames(listing.files + listing.folders);
-                walk = sortedNames(listing.files);
+            if (!listing.result.ok()) {
+                outcome.listFailure = failureText(listing.result);
+                client.close();
+                return outcome;
             }
+            outcome.listed = sortedNames(listing.files + listing.folders);
+            walk = sortedNames(listing.files);
         }
     }
     if (!outcome.entered) {

@@ -42,8 +42,8 @@ FtpFolderLists listFtpFolders(FtpClient &client, const FtpServer &server);
 // One FTP phase on one connection: a download walks the server's listing of
 // `folder` (files only; sub-folders are passed over) less the names in
 // `skip`; an upload lists `folder` for its skip list, enters `uploadFolder`
-// and sends `names` less those on the server. `cancel` is read after each
-// file.
+// and sends `names` less those on the server. Either copies nothing when the
+// listing fails. `cancel` is read after each file.
 struct FtpPhaseJob
 {
     FtpServer server;
@@ -68,6 +68,9 @@ struct FtpPhaseOutcome
     FtpResult opened;
     bool entered = false;
     std::optional<QStringList> listed; // what `folder` held, files and folders
+    // Why `folder` could not be listed, "" when it was; then nothing was
+    // copied, as without a listing every picture would look new.
+    QString listFailure;
 };
 
 using FileDone = std::function<void(const FtpFileOutcome &)>;

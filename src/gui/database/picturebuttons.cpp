@@ -43,9 +43,7 @@ static_assert(PictureButtons::kGraphicsLocationsPlace.top() > kStatusTop + 285);
 
 QFont buttonFont()
 {
-    QFont font(u"Arial"_s);
-    font.setPointSizeF(8.25);
-    return font;
+    return arialFont(8.25);
 }
 
 QString choosePictureFile(QWidget *parent, const QString &initialFolder)

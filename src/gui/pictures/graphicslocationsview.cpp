@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 
 using namespace Qt::StringLiterals;
@@ -103,8 +102,8 @@ void GraphicsLocationsView::keepLogin(const QString &user, const QString &passwo
 
 QString GraphicsLocationsView::saveDefaults(const QByteArray &bytes) const
 {
-    QSaveFile file(pathIgnoringCase(m_folders.dataFolder, kFtpDefaultsFileName));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
+    QString error;
+    if (!writeFileAtomically(pathIgnoringCase(m_folders.dataFolder, kFtpDefaultsFileName), bytes, &error))
+        return error;
     return {};
 }

@@ -40,6 +40,9 @@ QListWidget *fileList(QWidget *parent, const ScreenMetrics &metrics, const QStri
 {
     label(parent, metrics, caption, left, top, 2200);
     auto *list = new QListWidget(parent);
+    // One line each: refilled with thousands of names on every listing, the
+    // list then lays out without measuring each one.
+    list->setUniformItemSizes(true);
     placeInTwips(list, metrics, left, top + 360, 2000, 2800);
     return list;
 }
@@ -58,9 +61,7 @@ SyncGraphicsWindow::SyncGraphicsWindow(PictureSync &sync, GraphicsPlaces &places
 {
     setWindowTitle(QString());
     setFixedSize(m_metrics.toPixelsX(kWidthTwips), m_metrics.toPixelsY(kHeightTwips));
-    QFont font(u"Arial"_s);
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFont(arialFont(8.25));
 
     label(this, m_metrics, u"Server:"_s, 360, 240, 600);
     m_txtServerName = textBox(this, m_metrics, 960, 240);
