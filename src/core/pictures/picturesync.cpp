@@ -2,6 +2,7 @@
 
 #include "core/pictures/ftpworker.h"
 #include "core/pictures/graphicslocations.h"
+#include "core/pictures/graphicsplaces.h"
 #include "core/pictures/syncjobs.h"
 #include "core/shares/shareworker.h"
 
@@ -9,6 +10,23 @@
 #include <QSet>
 
 using namespace Qt::StringLiterals;
+
+SyncPlaces syncPlacesOf(const GraphicsPlaces &places, const DataFolders &folders, const FtpServer &server)
+{
+    const GraphicsLocationSettings &settings = places.settings();
+    SyncPlaces sync;
+    sync.localImages = folders.fencerImagesFolder();
+    sync.localLogos = folders.clubLogosFolder();
+    sync.lanRoot = settings.lanPath;
+    sync.server = server;
+    sync.lanOn = settings.lanStore == 1;
+    sync.ftpOn = settings.ftpStore == 1;
+    sync.lanImagesFound = places.lanImagesFound();
+    sync.lanLogosFound = places.lanLogosFound();
+    sync.ftpImagesReachable = places.ftpImagesReachable();
+    sync.ftpLogosReachable = places.ftpLogosReachable();
+    return sync;
+}
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include "ftpclient.h"
 
+#include "core/app/datafolders.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -10,6 +12,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+
+class GraphicsPlaces;
 
 class FtpWorker;
 struct FtpPhaseOutcome;
@@ -32,6 +36,10 @@ struct SyncPlaces
     bool ftpImagesReachable = false;
     bool ftpLogosReachable = false;
 };
+
+// The places as the graphics locations have them now, with the server the
+// synchronisation window names (its own host and login boxes).
+SyncPlaces syncPlacesOf(const GraphicsPlaces &places, const DataFolders &folders, const FtpServer &server);
 
 // The six name lists the window shows side by side. The FTP lists hold the
 // sub-folders too (such as "Uploads"), as the server lists them.

@@ -153,18 +153,7 @@ SyncPlaces SyncGraphicsWindow::currentPlaces()
     server.user = m_txtUser->text();
     server.password = m_txtPW->text();
 
-    const GraphicsLocationSettings &settings = m_places.settings();
-    SyncPlaces places;
-    places.localImages = m_folders.fencerImagesFolder();
-    places.localLogos = m_folders.clubLogosFolder();
-    places.lanRoot = settings.lanPath;
-    places.server = server;
-    places.lanOn = settings.lanStore == 1;
-    places.ftpOn = settings.ftpStore == 1;
-    places.lanImagesFound = m_places.lanImagesFound();
-    places.lanLogosFound = m_places.lanLogosFound();
-    places.ftpImagesReachable = m_places.ftpImagesReachable();
-    places.ftpLogosReachable = m_places.ftpLogosReachable();
+    const SyncPlaces places = syncPlacesOf(m_places, m_folders, server);
     // The boxes edit the same login as the login dialog: a change is kept
     // (settings and keyring) when it is used. Keeping it tests the server
     // anew, so the flags above are read first.
