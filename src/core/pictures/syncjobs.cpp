@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QSet>
 
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -105,29 +104,32 @@ FtpPhaseOutcome runFtpPhaseJob(FtpClient &client, const FtpPhaseJob &job, const 
     }
     QStringList walk;
     QStringList skipList = job.skip;
-    if (job.upload) {
-        // The server's own picture folder as it is now is what need not go.
-        const FtpListing listing = client.list(job.folder);
+    // The picture folder's names as the server has them now; none, and the
+    // phase copies nothing, when it cannot list them.
+    const auto listFolder = [&]() -> std::optional<FtpListing> {
+        FtpListing listing = client.list(job.folder);
         if (!listing.result.ok()) {
             outcome.listFailure = failureText(listing.result);
             client.close();
-            return outcome;
+            return std::nullopt;
         }
         outcome.listed = sortedNames(listing.files + listing.folders);
+        return listing;
+    };
+    if (job.upload) {
+        // The server's own picture folder as it is now is what need not go.
+        if (!listFolder())
+            return outcome;
         skipList = *outcome.listed;
         outcome.entered = client.enterFolder(job.uploadFolder).ok();
         walk = job.names;
     } else {
         outcome.entered = client.enterFolder(job.folder).ok();
         if (outcome.entered) {
-            const FtpListing listing = client.list(job.folder);
-            if (!listing.result.ok()) {
-                outcome.listFailure = failureText(listing.result);
-                client.close();
+            const std::optional<FtpListing> listing = listFolder();
+            if (!listing)
                 return outcome;
-            }
-            outcome.listed = sortedNames(listing.files + listing.folders);
-            walk = sortedNames(listing.files);
+            walk = sortedNames(listing->files);
         }
     }
     if (!outcome.entered) {
@@ -156,7 +158,8 @@ FtpPhaseOutcome runFtpPhaseJob(FtpClient &client, const FtpPhaseJob &job, const 
                 sinceReport.restart();
             };
             const QString path = local.filePath(name);
-            const FtpResult sent = client.upload(job.uploadFolder, name, path, int(kUploadBlockBytes), progress);
+            const FtpResult sent =
+                client.upload(job.uploadFolder, name, path, int(kUploadBlockBytes), progress);
             // The count shows what was sent, the partial block included.
             const qint64 total = sent.ok() ? QFileInfo(path).size() : 0;
             if (total > reported)
@@ -165,7 +168,8 @@ FtpPhaseOutcome runFtpPhaseJob(FtpClient &client, const FtpPhaseJob &job, const 
         } else if (done.failure.isEmpty()) {
             // The client writes under a temporary name no key matches and
             // renames it over the old picture.
-            done.failure = failureText(client.download(job.folder, name, local.filePath(name), kMaxFtpDownloadBytes));
+            done.failure =
+                failureText(client.download(job.folder, name, local.filePath(name), kMaxFtpDownloadBytes));
         }
         fileDone(done);
         if (job.cancel && job.cancel->load())
