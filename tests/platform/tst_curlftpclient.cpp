@@ -4,6 +4,7 @@
 #include "support/filebytes.h"
 #include "support/ftpfaultnames.h"
 #include "support/ftpfixture.h"
+#include "support/missingcomponent.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -41,7 +42,7 @@ private:
 void TestCurlFtpClient::initTestCase()
 {
     if (const QString why = m_rig.start(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+        SKIP_MISSING_COMPONENT(why);
 }
 
 void TestCurlFtpClient::loginFaults_data()
@@ -238,7 +239,7 @@ void TestCurlFtpClient::tls()
     QFETCH(bool, trustTestCa);
     QFETCH(FtpFault, expected);
     if (const QString why = LoopbackFtpServer::tlsUnavailableReason(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+        SKIP_MISSING_COMPONENT(why);
     QTemporaryDir certificates;
     QString error;
     QVERIFY2(LoopbackFtpServer::makeCertificates(certificates.path(), altNames, &error), qPrintable(error));

@@ -7,6 +7,7 @@
 #include "support/filebytes.h"
 #include "support/ftpfaultnames.h"
 #include "support/ftpfixture.h"
+#include "support/missingcomponent.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -46,7 +47,7 @@ private:
 void TestCurlFtpUpload::initTestCase()
 {
     if (const QString why = m_rig.start(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+        SKIP_MISSING_COMPONENT(why);
 }
 
 void TestCurlFtpUpload::uploadArrivesWhole_data()

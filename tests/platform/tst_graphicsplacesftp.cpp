@@ -6,6 +6,7 @@
 #include "support/filebytes.h"
 #include "support/ftpfixture.h"
 #include "support/ftpserver.h"
+#include "support/missingcomponent.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -69,7 +70,7 @@ void TestGraphicsPlacesFtp::lampsAndUploadAgainstTheServer()
     QFETCH(bool, rightPassword);
     QFETCH(bool, logoUploads);
     if (const QString why = LoopbackFtpServer::unavailableReason(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+        SKIP_MISSING_COMPONENT(why);
     LoopbackFtpServer server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     QVERIFY(QDir().mkpath(server.diskPath(ftptest::Uploads)));
@@ -109,7 +110,7 @@ void TestGraphicsPlacesFtp::certificates()
 {
     QFETCH(bool, trusted);
     if (const QString why = LoopbackFtpServer::tlsUnavailableReason(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+        SKIP_MISSING_COMPONENT(why);
     QTemporaryDir certificates;
     QString error;
     QVERIFY2(LoopbackFtpServer::makeCertificates(certificates.path(), u"IP:127.0.0.1"_s, &error), qPrintable(error));

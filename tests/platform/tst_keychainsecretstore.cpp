@@ -6,6 +6,7 @@
 
 #include "platform/keychainsecretstore.h"
 #include "support/fakesecretstore.h"
+#include "support/missingcomponent.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -221,7 +222,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         if (qEnvironmentVariableIsSet("KEYRING_TEST_SKIP"))
-            QSKIP(qPrintable(u"No private keyring: "_s + qEnvironmentVariable("KEYRING_TEST_SKIP")));
+            SKIP_MISSING_COMPONENT(u"No private keyring: "_s + qEnvironmentVariable("KEYRING_TEST_SKIP"));
         startWatchingMessages();
     }
     void cleanupTestCase() { stopWatchingMessages(); }
@@ -348,7 +349,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         if (qEnvironmentVariableIsSet("KEYRING_TEST_SKIP"))
-            QSKIP(qPrintable(u"No private keyring: "_s + qEnvironmentVariable("KEYRING_TEST_SKIP")));
+            SKIP_MISSING_COMPONENT(u"No private keyring: "_s + qEnvironmentVariable("KEYRING_TEST_SKIP"));
         startWatchingMessages();
     }
     void cleanupTestCase() { stopWatchingMessages(); }
@@ -380,7 +381,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         if (qEnvironmentVariableIsSet("KEYRING_TEST_SKIP"))
-            QSKIP(qPrintable(u"Cannot set up this session: "_s + qEnvironmentVariable("KEYRING_TEST_SKIP")));
+            SKIP_MISSING_COMPONENT(u"Cannot set up this session: "_s +
+                                   qEnvironmentVariable("KEYRING_TEST_SKIP"));
         startWatchingMessages();
     }
     void cleanupTestCase() { stopWatchingMessages(); }

@@ -4,6 +4,7 @@
 #include "core/sound/soundbank.h"
 #include "core/sound/soundslots.h"
 #include "platform/openalsounddevice.h"
+#include "support/missingcomponent.h"
 #include "support/wavtools.h"
 
 #include <QDir>
@@ -199,7 +200,7 @@ void TestOpenAlSound::outputPausesWhileSilentAndResumesForAPlay()
     std::unique_ptr<OpenAlSoundDevice> device = OpenAlSoundDevice::open(&error);
     QVERIFY2(device, qPrintable(error));
     if (!device->canPause())
-        QSKIP("this OpenAL cannot pause its output");
+        SKIP_MISSING_COMPONENT(QStringLiteral("this OpenAL cannot pause its output"));
     device->setPauseDelay(200);
     SoundSlots slots(*device);
     const int a = slots.loadSound(first);

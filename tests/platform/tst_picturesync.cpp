@@ -7,6 +7,7 @@
 #include "support/fakeftpclient.h"
 #include "support/filebytes.h"
 #include "support/ftpserver.h"
+#include "support/missingcomponent.h"
 #include "support/sambaserver.h"
 
 #include <QDir>
@@ -143,7 +144,7 @@ private Q_SLOTS:
 void TestPictureSync::initTestCase()
 {
     if (const QString why = LoopbackFtpServer::unavailableReason(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+        SKIP_MISSING_COMPONENT(why);
 }
 
 void TestPictureSync::phases_data()
@@ -378,9 +379,9 @@ void TestPictureSync::failedListingCopiesNothing()
 void TestPictureSync::againstSmbd()
 {
     if (geteuid() != 0)
-        QSKIP("smbd refuses guest writes unless run as root");
+        SKIP_MISSING_COMPONENT(QStringLiteral("smbd refuses guest writes unless run as root"));
     if (const QString why = SambaServer::unavailableReason(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+        SKIP_MISSING_COMPONENT(why);
     SambaServer samba;
     QVERIFY2(samba.start(), qPrintable(samba.errorString()));
     auto server = ftpServerWithTree();

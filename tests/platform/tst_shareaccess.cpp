@@ -5,6 +5,7 @@
 #include "core/shares/localshareaccess.h"
 #include "platform/smbshareaccess.h"
 #include "support/filebytes.h"
+#include "support/missingcomponent.h"
 #include "support/sambaserver.h"
 #include "support/sharefaultnames.h"
 
@@ -157,7 +158,7 @@ void TestShareAccess::cleanup()
 #define OPEN_ACCESS(backend)                                                                                 \
     do {                                                                                                     \
         if (!openAccess(backend))                                                                            \
-            QSKIP(qPrintable(m_sambaMissing));                                                               \
+            SKIP_MISSING_COMPONENT(m_sambaMissing);                                                          \
     } while (false)
 
 void TestShareAccess::listFolder_data()

@@ -3,6 +3,7 @@
 // library that keeps quiet and ignores the smb.conf files of the machine.
 #include "platform/smbshareaccess.h"
 #include "support/filebytes.h"
+#include "support/missingcomponent.h"
 #include "support/sambaserver.h"
 #include "support/sharefaultnames.h"
 
@@ -106,9 +107,10 @@ private:
 void TestSmbShareAccess::initTestCase()
 {
     if (const QString missing = SambaServer::unavailableReason(); !missing.isEmpty())
-        QSKIP(qPrintable(missing));
+        SKIP_MISSING_COMPONENT(missing);
     if (!::getpwnam(LoginUser.toUtf8().constData()))
-        QSKIP("the login tests need the account \"daemon\" to make a Samba user of");
+        SKIP_MISSING_COMPONENT(
+            QStringLiteral("the login tests need the account \"daemon\" to make a Samba user of"));
     QVERIFY(m_home.isValid());
     QVERIFY(m_sources.isValid());
 

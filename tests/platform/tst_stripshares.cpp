@@ -14,9 +14,10 @@
 #include "platform/openalsounddevice.h"
 #include "platform/smbshareaccess.h"
 #include "support/filebytes.h"
+#include "support/missingcomponent.h"
 #include "support/sambaserver.h"
-#include "support/stripsimulator.h"
 #include "support/striplistwriter.h"
+#include "support/stripsimulator.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -72,7 +73,7 @@ private:
 void TestStripShares::init()
 {
     if (const QString why = SambaServer::unavailableReason(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+        SKIP_MISSING_COMPONENT(why);
     m_samba = std::make_unique<SambaServer>();
     QVERIFY2(m_samba->start(), qPrintable(m_samba->errorString()));
     QVERIFY(QDir().mkpath(shareFile(u"Graphics/Pix"_s)));

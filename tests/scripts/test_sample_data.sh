@@ -178,6 +178,10 @@ if command -v xdg-user-dir >/dev/null 2>&1; then
   out="$(env -u XDG_CONFIG_HOME HOME="$home2" "$script" 2>&1)" || fail "run with user-dirs failed: $out"
   [ -f "$home2/Papers/CorvData/countries.csv" ] || fail "configured XDG documents folder was not used"
   [ ! -e "$home2/Documents" ] || fail "\$HOME/Documents created although user-dirs names another folder"
+elif [ -n "${STRIPMONITOR_CI:-}" ]; then
+  fail "xdg-user-dir is not installed (package xdg-user-dirs): the user-dirs case is needed under CI"
+else
+  echo "SKIP: the user-dirs case, xdg-user-dir is not installed (package xdg-user-dirs)"
 fi
 
 echo "PASS: sample-data"
