@@ -173,11 +173,17 @@ void TestStripTransfer::destinationChoice_data()
     QTest::addColumn<bool>("secondExists");
     QTest::addColumn<QString>("dataPath");
     QTest::addColumn<QString>("used"); // "" when the drop is refused
+    QTest::addColumn<bool>("silent");  // the strip PC answers no call
+    QTest::addColumn<int>("listings"); // of the strip's folders, asked on the share
 
-    QTest::newRow("both: the share folder") << true << true << u"\\Data\\Pelko\\"_s << kD1;
-    QTest::newRow("second only") << false << true << u"\\Data\\Pelko\\"_s << kD2;
-    QTest::newRow("second without its backslash") << false << true << u"\\Data\\Pelko"_s << QString();
-    QTest::newRow("neither") << false << false << u"\\Data\\Pelko\\"_s << QString();
+    QTest::newRow("both: the share folder") << true << true << u"\\Data\\Pelko\\"_s << kD1 << false << 1;
+    QTest::newRow("second only") << false << true << u"\\Data\\Pelko\\"_s << kD2 << false << 2;
+    QTest::newRow("second without its backslash")
+        << false << true << u"\\Data\\Pelko"_s << QString() << false << 1;
+    QTest::newRow("neither") << false << false << u"\\Data\\Pelko\\"_s << QString() << false << 2;
+    // Each ask of a host that does not answer costs the client's time-out.
+    QTest::newRow("silent strip asked once")
+        << true << true << u"\\Data\\Pelko\\"_s << QString() << true << 1;
 }
 
 void TestStripTransfer::destinationChoice()
@@ -186,16 +192,22 @@ void TestStripTransfer::destinationChoice()
     QFETCH(bool, secondExists);
     QFETCH(QString, dataPath);
     QFETCH(QString, used);
+    QFETCH(bool, silent);
+    QFETCH(int, listings);
 
     writeList(u"semi.kpx"_s, 4);
     if (firstExists)
         m_shares->addFolder(kD1);
     if (secondExists)
         m_shares->addFolder(kD2);
+    if (silent)
+        m_shares->goAwayAfter(0);
     const EditorRow before = m_fx->editor->row(0);
 
     m_transfer->dropList(u"7"_s, stripInfo(dataPath), m_fx->folders.listsFolder(), u"semi.kpx"_s);
     QVERIFY(runToEnd());
+
+    QCOMPARE(m_shares->calls().filter(u"list "_s).size(), listings);
 
     if (used.isEmpty()) {
         QCOMPARE(m_messages.size(), 1);
