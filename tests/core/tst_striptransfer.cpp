@@ -441,7 +441,7 @@ void TestStripTransfer::failedRecallChangesNothing()
 void TestStripTransfer::shareLogins_data()
 {
     QTest::addColumn<QString>("stored");   // "user\npassword" in the keyring, or ""
-    QTest::addColumn<QString>("answered"); // the user's answer, "" for Cancel
+    QTest::addColumn<QString>("answered"); // "user\npassword", cut at the last line break; "" for Cancel
     QTest::addColumn<int>("questions");
     QTest::addColumn<bool>("copied");
 
@@ -450,6 +450,8 @@ void TestStripTransfer::shareLogins_data()
     QTest::newRow("stored login refused, asked") << u"venue\nold"_s << u"venue\nsecret"_s << 1 << true;
     QTest::newRow("wrong answer, asked only once") << QString() << u"venue\nwrong"_s << 1 << false;
     QTest::newRow("cancelled") << QString() << QString() << 1 << false;
+    // The keyring keeps the user name and password one line each.
+    QTest::newRow("line break in the user name") << QString() << u"ven\nue\nsecret"_s << 1 << false;
 }
 
 void TestStripTransfer::shareLogins()
@@ -470,8 +472,8 @@ void TestStripTransfer::shareLogins()
             ++asked;
             if (host != u"STRIP7"_s || answered.isEmpty())
                 return std::nullopt;
-            const QStringList parts = answered.split(u'\n');
-            return ShareLogin{parts[0], parts[1]};
+            const qsizetype cut = answered.lastIndexOf(u'\n');
+            return ShareLogin{answered.left(cut), answered.mid(cut + 1)};
         },
         [&notes](const QString &text) { notes << text; });
     StripTransferUi ui;
@@ -499,6 +501,9 @@ void TestStripTransfer::shareLogins()
 
     QCOMPARE(asked, questions);
     QCOMPARE(m_shares->file(kD1 + u"semi.kpx"_s).has_value(), copied);
+    // A user name that could not be kept as it is never reaches the share.
+    for (const QString &call : m_shares->calls())
+        QVERIFY2(!call.startsWith(u"login "_s) || !call.contains(u'\n'), qPrintable(call));
     if (!copied) {
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].title, u"Destination Path Error"_s);
