@@ -274,8 +274,8 @@ void TestShareAccess::copyRemovesOnlyItsOwnLeftovers()
     const QString folder = shareOnDisk(backend) + u"/Pics"_s;
     // Two temporaries of cut copies of photo.jpg, then look-alikes that
     // belong to other files or to nobody.
-    const QStringList theirs = {u"~photo.jpg.old"_s, u"~photo.jpg2.ab12cd"_s, u"~photo.jpg.ab12cd.tmp"_s,
-                                u"~photo.jpg.ab12c"_s, u"photo.jpg.ab12cd"_s};
+    const QStringList theirs = {u"~photo.jpg.old"_s,   u"~photo.jpg2.ab12cd"_s, u"~photo.jpg.ab12cd.tmp"_s,
+                                u"~photo.jpg.ab12c"_s, u"photo.jpg.ab12cd"_s,   u"Xphoto.jpg.ab12cd"_s};
     QVERIFY(createEntries(folder, theirs + QStringList{u"~photo.jpg.ab12cd"_s, u"~PHOTO.JPG.zz99yy"_s}));
     const QString source = m_sources.filePath(u"source.bin"_s);
     QVERIFY(writeBytes(source, "new"));
