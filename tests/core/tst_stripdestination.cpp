@@ -96,6 +96,10 @@ void TestStripDestination::sharePaths_data()
                             << QStringList{u"a"_s} << true;
     QTest::newRow("share only") << u"\\\\192.168.1.20\\PelkoData"_s << true << u"192.168.1.20"_s
                                 << u"PelkoData"_s << QStringList{} << true;
+    QTest::newRow("address at its top")
+        << u"\\\\255.255.255.255\\s"_s << true << u"255.255.255.255"_s << u"s"_s << QStringList{} << true;
+    QTest::newRow("address past its top")
+        << u"\\\\10.0.0.256\\s"_s << false << QString() << QString() << QStringList{} << false;
     QTest::newRow("blank and hash in names") << u"\\\\h\\s\\my list #1.kpx"_s << true << u"h"_s << u"s"_s
                                              << QStringList{u"my list #1.kpx"_s} << false;
     for (const auto &bad : {u"\\host\\share"_s, u"host\\share"_s, u"\\\\host"_s, u"\\\\host\\"_s,
