@@ -166,7 +166,8 @@ private:
 
 } // namespace
 
-SmbShareAccess::SmbShareAccess(int port) : m_port(port)
+SmbShareAccess::SmbShareAccess(int port, qsizetype maxListingEntries)
+    : m_port(port), m_maxListingEntries(maxListingEntries)
 {
     ignoreBrokenPipes();
     // Set before the first context exists: smbc_new_context reads the smb.conf
@@ -255,8 +256,8 @@ ShareListing SmbShareAccess::list(const SharePath &folder)
     while (const smbc_dirent *entry = smbc_getFunctionReaddir(m_context)(m_context, dir.get())) {
         // Through a pointer: the name is declared as char[1] and runs on
         // past it, which a QByteArrayView made from the array would cut.
-        if (files.size() + folders.size() >= kMaxShareListingEntries)
-            return {fault(ShareFault::TooLarge, u"more than %1 entries"_s.arg(kMaxShareListingEntries)), {}, {}};
+        if (files.size() + folders.size() >= m_maxListingEntries)
+            return {fault(ShareFault::TooLarge, u"more than %1 entries"_s.arg(m_maxListingEntries)), {}, {}};
         const QString name = QString::fromUtf8(static_cast<const char *>(entry->name));
         if (entry->smbc_type == SMBC_FILE)
             files.append(name);

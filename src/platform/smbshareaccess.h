@@ -33,7 +33,8 @@ public:
     // hold the share worker for the library's default 20 s on every call.
     static constexpr int TimeoutMs = 5000;
 
-    explicit SmbShareAccess(int port = 445);
+    // A test can lower the listing cap to meet it with a few files.
+    explicit SmbShareAccess(int port = 445, qsizetype maxListingEntries = kMaxShareListingEntries);
     ~SmbShareAccess() override;
 
     ShareListing listFolder(const QString &folder) override;
@@ -50,6 +51,7 @@ private:
 
     SMBCCTX *m_context = nullptr;
     int m_port;
+    qsizetype m_maxListingEntries;
     QHash<QString, ShareLogin> m_logins; // by host name in lower case
     // Per folder copied into (its URL in lower case): the temporary files
     // found there by its first listing and not yet cleared.

@@ -15,6 +15,7 @@ class TestJobThread : public QObject
 private Q_SLOTS:
     void jobsRunInOrderOffTheOwnersThread();
     void notesArriveBeforeTheAnswer();
+    void destroyedWhileAJobWaitsDoesNotHang_data();
     void destroyedWhileAJobWaitsDoesNotHang();
 };
 
@@ -54,26 +55,56 @@ void TestJobThread::notesArriveBeforeTheAnswer()
                                 QStringLiteral("block 3"), QStringLiteral("done")}));
 }
 
+void TestJobThread::destroyedWhileAJobWaitsDoesNotHang_data()
+{
+    // The thread's event loop hands on, in one pass, the jobs that were
+    // queued when the pass began; one queued later waits for the next pass,
+    // which never comes once the loop was told to quit.
+    QTest::addColumn<bool>("queuedBeforeItStarted");
+    QTest::newRow("queued while it waits") << false;
+    QTest::newRow("queued before it started") << true;
+}
+
 void TestJobThread::destroyedWhileAJobWaitsDoesNotHang()
 {
+    QFETCH(bool, queuedBeforeItStarted);
     auto started = std::make_shared<QSemaphore>();
     auto release = std::make_shared<QSemaphore>();
     auto answered = std::make_shared<std::atomic<bool>>(false);
     auto queuedRan = std::make_shared<std::atomic<bool>>(false);
+    const auto postQueued = [queuedRan](JobThread &jobs) {
+        jobs.post([queuedRan](const JobThread::Notify &) {
+            *queuedRan = true;
+            return JobThread::Answer([] {});
+        });
+    };
     QElapsedTimer took;
     {
         JobThread jobs(QStringLiteral("test jobs"));
+        // Holds the thread until the stuck job and the one behind it are
+        // both queued, so that one pass hands on both.
+        auto gate = std::make_shared<QSemaphore>();
+        if (queuedBeforeItStarted) {
+            jobs.post([started, gate](const JobThread::Notify &) {
+                started->release();
+                gate->acquire();
+                return JobThread::Answer([] {});
+            });
+            QVERIFY(started->tryAcquire(1, 3000));
+        }
         jobs.post([started, release, answered](const JobThread::Notify &) {
             started->release();
             release->acquire(); // a network call that does not come back
             return JobThread::Answer([answered] { *answered = true; });
         });
+        if (queuedBeforeItStarted) {
+            postQueued(jobs);
+            gate->release();
+        }
         QVERIFY(started->tryAcquire(1, 3000));
         // Queued behind it: dropped when the owner goes.
-        jobs.post([queuedRan](const JobThread::Notify &) {
-            *queuedRan = true;
-            return JobThread::Answer([] {});
-        });
+        if (!queuedBeforeItStarted)
+            postQueued(jobs);
         took.start();
     }
     QVERIFY2(took.elapsed() < 2000, "closing waited for the stuck job");

@@ -1,6 +1,7 @@
 #include "core/lists/stripdestination.h"
 #include "core/pictures/picturekeys.h"
 #include "core/shares/sharepath.h"
+#include "core/shares/sharetempname.h"
 
 #include <QTest>
 
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void listPathOnOwnHost();
     void fileKeys_data();
     void fileKeys();
+    void temporaryNames_data();
+    void temporaryNames();
 };
 
 void TestStripDestination::destinations_data()
@@ -93,6 +96,10 @@ void TestStripDestination::sharePaths_data()
                             << QStringList{u"a"_s} << true;
     QTest::newRow("share only") << u"\\\\192.168.1.20\\PelkoData"_s << true << u"192.168.1.20"_s
                                 << u"PelkoData"_s << QStringList{} << true;
+    QTest::newRow("address at its top")
+        << u"\\\\255.255.255.255\\s"_s << true << u"255.255.255.255"_s << u"s"_s << QStringList{} << true;
+    QTest::newRow("address past its top")
+        << u"\\\\10.0.0.256\\s"_s << false << QString() << QString() << QStringList{} << false;
     QTest::newRow("blank and hash in names") << u"\\\\h\\s\\my list #1.kpx"_s << true << u"h"_s << u"s"_s
                                              << QStringList{u"my list #1.kpx"_s} << false;
     for (const auto &bad : {u"\\host\\share"_s, u"host\\share"_s, u"\\\\host"_s, u"\\\\host\\"_s,
@@ -174,6 +181,30 @@ void TestStripDestination::fileKeys()
 {
     QFETCH(QString, key);
     QTEST(isUsableFileKey(key), "usable");
+}
+
+void TestStripDestination::temporaryNames_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("ours"); // a temporary of photo.jpg, removed as a leftover
+
+    QTest::newRow("made for it") << temporaryNameFor(u"photo.jpg") << true;
+    QTest::newRow("written so") << u"~photo.jpg.k3x9qz"_s << true;
+    QTest::newRow("other letter case") << u"~PHOTO.JPG.K3X9QZ"_s << true;
+    // A user's files, however close: deleting one would lose a picture.
+    QTest::newRow("another first character") << u"Xphoto.jpg.k3x9qz"_s << false;
+    QTest::newRow("no tilde") << u"photo.jpg.k3x9qz"_s << false;
+    QTest::newRow("another file's") << u"~photo.jpg2.k3x9qz"_s << false;
+    QTest::newRow("shorter suffix") << u"~photo.jpg.k3x9q"_s << false;
+    QTest::newRow("longer suffix") << u"~photo.jpg.k3x9qz7"_s << false;
+    QTest::newRow("no dot before the suffix") << u"~photo.jpgXk3x9qz"_s << false;
+    QTest::newRow("suffix outside our letters") << u"~photo.jpg.k3x9q_"_s << false;
+}
+
+void TestStripDestination::temporaryNames()
+{
+    QFETCH(QString, entry);
+    QTEST(isTemporaryNameOf(entry, u"photo.jpg"), "ours");
 }
 
 QTEST_GUILESS_MAIN(TestStripDestination)

@@ -173,11 +173,17 @@ void TestStripTransfer::destinationChoice_data()
     QTest::addColumn<bool>("secondExists");
     QTest::addColumn<QString>("dataPath");
     QTest::addColumn<QString>("used"); // "" when the drop is refused
+    QTest::addColumn<bool>("silent");  // the strip PC answers no call
+    QTest::addColumn<int>("listings"); // of the strip's folders, asked on the share
 
-    QTest::newRow("both: the share folder") << true << true << u"\\Data\\Pelko\\"_s << kD1;
-    QTest::newRow("second only") << false << true << u"\\Data\\Pelko\\"_s << kD2;
-    QTest::newRow("second without its backslash") << false << true << u"\\Data\\Pelko"_s << QString();
-    QTest::newRow("neither") << false << false << u"\\Data\\Pelko\\"_s << QString();
+    QTest::newRow("both: the share folder") << true << true << u"\\Data\\Pelko\\"_s << kD1 << false << 1;
+    QTest::newRow("second only") << false << true << u"\\Data\\Pelko\\"_s << kD2 << false << 2;
+    QTest::newRow("second without its backslash")
+        << false << true << u"\\Data\\Pelko"_s << QString() << false << 1;
+    QTest::newRow("neither") << false << false << u"\\Data\\Pelko\\"_s << QString() << false << 2;
+    // Each ask of a host that does not answer costs the client's time-out.
+    QTest::newRow("silent strip asked once")
+        << true << true << u"\\Data\\Pelko\\"_s << QString() << true << 1;
 }
 
 void TestStripTransfer::destinationChoice()
@@ -186,16 +192,22 @@ void TestStripTransfer::destinationChoice()
     QFETCH(bool, secondExists);
     QFETCH(QString, dataPath);
     QFETCH(QString, used);
+    QFETCH(bool, silent);
+    QFETCH(int, listings);
 
     writeList(u"semi.kpx"_s, 4);
     if (firstExists)
         m_shares->addFolder(kD1);
     if (secondExists)
         m_shares->addFolder(kD2);
+    if (silent)
+        m_shares->goAwayAfter(0);
     const EditorRow before = m_fx->editor->row(0);
 
     m_transfer->dropList(u"7"_s, stripInfo(dataPath), m_fx->folders.listsFolder(), u"semi.kpx"_s);
     QVERIFY(runToEnd());
+
+    QCOMPARE(m_shares->calls().filter(u"list "_s).size(), listings);
 
     if (used.isEmpty()) {
         QCOMPARE(m_messages.size(), 1);
@@ -429,7 +441,7 @@ void TestStripTransfer::failedRecallChangesNothing()
 void TestStripTransfer::shareLogins_data()
 {
     QTest::addColumn<QString>("stored");   // "user\npassword" in the keyring, or ""
-    QTest::addColumn<QString>("answered"); // the user's answer, "" for Cancel
+    QTest::addColumn<QString>("answered"); // "user\npassword", cut at the last line break; "" for Cancel
     QTest::addColumn<int>("questions");
     QTest::addColumn<bool>("copied");
 
@@ -438,6 +450,8 @@ void TestStripTransfer::shareLogins_data()
     QTest::newRow("stored login refused, asked") << u"venue\nold"_s << u"venue\nsecret"_s << 1 << true;
     QTest::newRow("wrong answer, asked only once") << QString() << u"venue\nwrong"_s << 1 << false;
     QTest::newRow("cancelled") << QString() << QString() << 1 << false;
+    // The keyring keeps the user name and password one line each.
+    QTest::newRow("line break in the user name") << QString() << u"ven\nue\nsecret"_s << 1 << false;
 }
 
 void TestStripTransfer::shareLogins()
@@ -458,8 +472,8 @@ void TestStripTransfer::shareLogins()
             ++asked;
             if (host != u"STRIP7"_s || answered.isEmpty())
                 return std::nullopt;
-            const QStringList parts = answered.split(u'\n');
-            return ShareLogin{parts[0], parts[1]};
+            const qsizetype cut = answered.lastIndexOf(u'\n');
+            return ShareLogin{answered.left(cut), answered.mid(cut + 1)};
         },
         [&notes](const QString &text) { notes << text; });
     StripTransferUi ui;
@@ -487,6 +501,9 @@ void TestStripTransfer::shareLogins()
 
     QCOMPARE(asked, questions);
     QCOMPARE(m_shares->file(kD1 + u"semi.kpx"_s).has_value(), copied);
+    // A user name that could not be kept as it is never reaches the share.
+    for (const QString &call : m_shares->calls())
+        QVERIFY2(!call.startsWith(u"login "_s) || !call.contains(u'\n'), qPrintable(call));
     if (!copied) {
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].title, u"Destination Path Error"_s);

@@ -98,13 +98,18 @@ std::unique_ptr<LoopbackFtpServer> ftpServerWithTree(LoopbackFtpOptions options 
     return server;
 }
 
+// A copy to the LAN cut short by another monitor: passed over, never
+// fetched, never named as a failure.
+const QString LanLeftover = u"~lanonly.jpg.k3x9qz"_s;
+
 // The same pictures in every place: some only here, some everywhere, one
-// whose name differs only in letter case.
+// whose name differs only in letter case, and a temporary on the LAN.
 void stockVenue(Venue &venue, LoopbackFtpServer &server)
 {
     QDir().mkpath(venue.lanImages());
     QDir().mkpath(venue.lanLogos());
     writeBytes(venue.lanImages() + u"lanonly.jpg"_s, "lan");
+    writeBytes(venue.lanImages() + LanLeftover, "cut");
     writeBytes(venue.lanImages() + u"both.jpg"_s, "lan-both");
     writeBytes(venue.lanImages() + u"case.jpg"_s, "lan-case");
     writeBytes(venue.lanLogos() + u"L1.bmp"_s, "l1");
@@ -159,10 +164,11 @@ void TestPictureSync::phases_data()
     QTest::addColumn<int>("copied");
 
     const QStringList localBefore{u"Case.jpg"_s, u"both.jpg"_s, u"localonly.jpg"_s};
-    const QStringList lanBefore{u"both.jpg"_s, u"case.jpg"_s, u"lanonly.jpg"_s};
+    const QStringList lanBefore{u"both.jpg"_s, u"case.jpg"_s, u"lanonly.jpg"_s, LanLeftover};
     const QStringList afterLan{u"Case.jpg"_s, u"both.jpg"_s, u"case.jpg"_s, u"lanonly.jpg"_s,
                                u"localonly.jpg"_s};
-    const QStringList lanAfter{u"both.jpg"_s, u"case.jpg"_s, u"lanonly.jpg"_s, u"localonly.jpg"_s};
+    const QStringList lanAfter{u"both.jpg"_s, u"case.jpg"_s, u"lanonly.jpg"_s, u"localonly.jpg"_s,
+                               LanLeftover};
     // "both.jpg" is on the LAN list: never fetched from the server, LAN on or off.
     const QStringList fetched{u"LANONLY.jpg"_s, u"ftponly.jpg"_s};
     const QStringList uploaded{u"Case.jpg"_s, u"localonly.jpg"_s};

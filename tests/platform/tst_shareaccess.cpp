@@ -69,6 +69,8 @@ private Q_SLOTS:
 
     void listFolder_data();
     void listFolder();
+    void listingOverTheCapIsRefused_data();
+    void listingOverTheCapIsRefused();
     void copyFile_data();
     void copyFile();
     void copyRemovesOnlyItsOwnLeftovers_data();
@@ -97,6 +99,7 @@ private:
     QString m_sambaMissing; // why there is no server, for the skip
     std::unique_ptr<ShareAccess> m_access;
     QString m_backend;
+    qsizetype m_maxListingEntries = kMaxShareListingEntries; // for the next openAccess()
 };
 
 void TestShareAccess::initTestCase()
@@ -112,12 +115,12 @@ bool TestShareAccess::openAccess(const QString &backend)
 {
     m_backend = backend;
     if (backend == u"local") {
-        m_access = std::make_unique<LocalShareAccess>(m_localRoot.path());
+        m_access = std::make_unique<LocalShareAccess>(m_localRoot.path(), m_maxListingEntries);
         return true;
     }
     if (!m_sambaMissing.isEmpty())
         return false;
-    m_access = std::make_unique<SmbShareAccess>(m_samba.port());
+    m_access = std::make_unique<SmbShareAccess>(m_samba.port(), m_maxListingEntries);
     return true;
 }
 
@@ -153,6 +156,7 @@ void TestShareAccess::cleanup()
         QCOMPARE(m_samba.openShareFiles(), QStringList());
     m_access.reset();
     m_backend.clear();
+    m_maxListingEntries = kMaxShareListingEntries;
 }
 
 #define OPEN_ACCESS(backend)                                                                                 \
@@ -212,6 +216,39 @@ void TestShareAccess::listFolder()
     QCOMPARE(listing.result.detail.isEmpty(), fault == ShareFault::None);
     QCOMPARE(listing.files, files);
     QCOMPARE(listing.folders, folders);
+}
+
+void TestShareAccess::listingOverTheCapIsRefused_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("disk"); // under PelkoData/Big, with a cap of four entries
+    QTest::addColumn<ShareFault>("fault");
+
+    const QStringList four = {u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s, u"Sub/"_s};
+    for (const QString &b : Backends) {
+        const QByteArray name = b.toUtf8();
+        const char *n = name.constData();
+        // "." and ".." are no entries of the folder.
+        QTest::addRow("%s: at the cap", n) << b << four << ShareFault::None;
+        QTest::addRow("%s: a file over", n) << b << four + QStringList{u"d.jpg"_s} << ShareFault::TooLarge;
+        QTest::addRow("%s: a folder over", n) << b << four + QStringList{u"Sub2/"_s} << ShareFault::TooLarge;
+    }
+}
+
+void TestShareAccess::listingOverTheCapIsRefused()
+{
+    QFETCH(QString, backend);
+    QFETCH(QStringList, disk);
+    QFETCH(ShareFault, fault);
+    m_maxListingEntries = 4;
+    OPEN_ACCESS(backend);
+    QVERIFY(createEntries(shareOnDisk(backend) + u"/Big"_s, disk));
+
+    // Refused whole, not cut short: a part would look like all there is.
+    const ShareListing listing = m_access->listFolder(sharePath(backend, u"PelkoData\\Big\\"_s));
+    QCOMPARE(listing.result.fault, fault);
+    const qsizetype listed = listing.files.size() + listing.folders.size();
+    QCOMPARE(listed, fault == ShareFault::None ? disk.size() : 0);
 }
 
 void TestShareAccess::copyFile_data()
@@ -275,8 +312,8 @@ void TestShareAccess::copyRemovesOnlyItsOwnLeftovers()
     const QString folder = shareOnDisk(backend) + u"/Pics"_s;
     // Two temporaries of cut copies of photo.jpg, then look-alikes that
     // belong to other files or to nobody.
-    const QStringList theirs = {u"~photo.jpg.old"_s, u"~photo.jpg2.ab12cd"_s, u"~photo.jpg.ab12cd.tmp"_s,
-                                u"~photo.jpg.ab12c"_s, u"photo.jpg.ab12cd"_s};
+    const QStringList theirs = {u"~photo.jpg.old"_s,   u"~photo.jpg2.ab12cd"_s, u"~photo.jpg.ab12cd.tmp"_s,
+                                u"~photo.jpg.ab12c"_s, u"photo.jpg.ab12cd"_s,   u"Xphoto.jpg.ab12cd"_s};
     QVERIFY(createEntries(folder, theirs + QStringList{u"~photo.jpg.ab12cd"_s, u"~PHOTO.JPG.zz99yy"_s}));
     const QString source = m_sources.filePath(u"source.bin"_s);
     QVERIFY(writeBytes(source, "new"));

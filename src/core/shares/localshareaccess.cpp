@@ -35,7 +35,10 @@ ShareResult openFault(const QFile &file)
 
 } // namespace
 
-LocalShareAccess::LocalShareAccess(const QString &root) : m_root(root) {}
+LocalShareAccess::LocalShareAccess(const QString &root, qsizetype maxListingEntries)
+    : m_root(root), m_maxListingEntries(maxListingEntries)
+{
+}
 
 LocalShareAccess::Folder LocalShareAccess::findFolder(const SharePath &path, qsizetype depth) const
 {
@@ -63,8 +66,8 @@ ShareListing LocalShareAccess::listFolder(const QString &folder)
     const QDir dir(found.path);
     QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
     QStringList folders = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    if (files.size() + folders.size() > kMaxShareListingEntries)
-        return {fault(ShareFault::TooLarge, u"more than %1 entries"_s.arg(kMaxShareListingEntries)), {}, {}};
+    if (files.size() + folders.size() > m_maxListingEntries)
+        return {fault(ShareFault::TooLarge, u"more than %1 entries"_s.arg(m_maxListingEntries)), {}, {}};
     files.sort(Qt::CaseInsensitive);
     folders.sort(Qt::CaseInsensitive);
     return {{}, files, folders};

@@ -14,7 +14,8 @@ class LocalShareAccess final : public ShareAccess
     Q_DISABLE_COPY_MOVE(LocalShareAccess)
 
 public:
-    explicit LocalShareAccess(const QString &root);
+    // A test can lower the listing cap to meet it with a few files.
+    explicit LocalShareAccess(const QString &root, qsizetype maxListingEntries = kMaxShareListingEntries);
 
     ShareListing listFolder(const QString &folder) override;
     ShareResult copyFileTo(const QString &localFile, const QString &destination) override;
@@ -34,4 +35,5 @@ private:
     Folder findFolder(const SharePath &path, qsizetype depth) const;
 
     QString m_root;
+    qsizetype m_maxListingEntries;
 };
