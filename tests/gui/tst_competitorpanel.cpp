@@ -83,6 +83,8 @@ private Q_SLOTS:
     void startupShowsAnEmptyEditor();
     void addSaveClearAndLoadBringsTheRowsBack_data();
     void addSaveClearAndLoadBringsTheRowsBack();
+    void loadThatReadsNothingKeepsTheRows_data();
+    void loadThatReadsNothingKeepsTheRows();
     void rowNumberBoxTakesOnlyRowNumbers_data();
     void rowNumberBoxTakesOnlyRowNumbers();
     void pagesFollowTheirTabsWithTheSharedCurrentTab();
@@ -275,6 +277,66 @@ void TestCompetitorPanel::addSaveClearAndLoadBringsTheRowsBack()
     // Nothing was new to the database.
     QCOMPARE(m_app->database().fencers().count(), 3);
     QCOMPARE(m_app->database().clubs().count(), 2);
+}
+
+void TestCompetitorPanel::loadThatReadsNothingKeepsTheRows_data()
+{
+    QTest::addColumn<QString>("fileName"); // "" for Cancel in the dialog
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("cancelled") << QString() << QByteArray() << QString();
+    QTest::newRow("empty file") << u"empty.kpx"_s << QByteArray() << u"is empty"_s;
+    QTest::newRow("cut off") << u"cut.kpx"_s << QByteArray("\"Smith\"\r\n\"John\"\r\n")
+                             << u"ends before its last competitor"_s;
+    QTest::newRow("over 1 MB") << u"huge.kpx"_s << QByteArray(1024 * 1024 + 1, ' ') << u"larger than 1 MB"_s;
+    QTest::newRow("refused pool") << u"pool.pfti"_s << QByteArray("<PoolData><Fencer>")
+                                  << u"could not be read"_s;
+}
+
+void TestCompetitorPanel::loadThatReadsNothingKeepsTheRows()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
+
+    addFencer(u"Smith, John"_s, u"Club A"_s, u"France"_s);
+    addFencer(u"Jones, Mary Ann"_s, u"Club B"_s, u"Wales"_s);
+    QTest::mouseClick(panel()->cmdChangeType(), Qt::LeftButton);
+    QCOMPARE(panel()->cmdChangeType()->text(), u"Pool"_s);
+    const std::array<RowLook, 3> before{look(0), look(1), look(2)};
+    const CompetitorTable records = main()->competitorEditor()->competitors();
+
+    QString path;
+    if (!fileName.isEmpty()) {
+        path = dataFolder() + u"Lists/"_s + fileName;
+        QVERIFY(writeBytes(path, bytes));
+    }
+    panel()->setChooseLoadFile([&](const QString &) { return path; });
+    QStringList messages;
+    panel()->setShowMessage(
+        [&](const QString &title, const QString &text) { messages << title + u": "_s + text; });
+    QTest::mouseClick(panel()->cmdLoadList(), Qt::LeftButton);
+
+    if (fileName.isEmpty()) {
+        QCOMPARE(messages, QStringList());
+    } else {
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].startsWith(u"List not loaded: "_s), qPrintable(messages[0]));
+        QVERIFY2(messages[0].contains(fileName), qPrintable(messages[0]));
+        QVERIFY2(messages[0].contains(says), qPrintable(messages[0]));
+    }
+    for (int r = 0; r < 3; ++r) {
+        const RowLook row = look(r);
+        QCOMPARE(row.name, before[r].name);
+        QCOMPARE(row.club, before[r].club);
+        QCOMPARE(row.country, before[r].country);
+        QCOMPARE(row.enabled, before[r].enabled);
+        QCOMPARE(row.nameBold, before[r].nameBold);
+    }
+    QCOMPARE(main()->competitorEditor()->competitors(), records);
+    QCOMPARE(panel()->cmdChangeType()->text(), u"Pool"_s);
+    QVERIFY(!panel()->fraWait()->isVisible());
 }
 
 void TestCompetitorPanel::rowNumberBoxTakesOnlyRowNumbers_data()
