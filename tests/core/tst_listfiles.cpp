@@ -1,6 +1,7 @@
 #include "core/lists/listfile.h"
 #include "core/lists/listoperations.h"
 #include "listsfixture.h"
+#include "support/filebytes.h"
 
 #include <QTest>
 
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void refusesValuesAFileCannotHold();
     void refusesFileNamesAShareRefuses_data();
     void refusesFileNamesAShareRefuses();
+    void correctedNameDoesNotReplaceAnotherList();
     void reportsAFailedWrite();
     void cutOffFileFillsNoRow_data();
     void cutOffFileFillsNoRow();
@@ -281,30 +283,75 @@ void TestListFiles::refusesValuesAFileCannotHold()
 void TestListFiles::refusesFileNamesAShareRefuses_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("savedAs"); // "" when refused
 
-    QTest::newRow("colon") << u"a:b.kpx"_s << true;
-    QTest::newRow("question mark") << u"what?.kpx"_s << true;
-    QTest::newRow("bar") << u"x|y.kpx"_s << true;
-    QTest::newRow("backslash") << u"a\\b.kpx"_s << true;
-    QTest::newRow("trailing dot") << u"list."_s << true;
-    QTest::newRow("trailing blank") << u"list "_s << true;
-    QTest::newRow("plain with blanks") << u"Pool 1 Men's Epee.kpx"_s << false;
+    QTest::newRow("colon") << u"a:b.kpx"_s << QString();
+    QTest::newRow("question mark") << u"what?.kpx"_s << QString();
+    QTest::newRow("bar") << u"x|y.kpx"_s << QString();
+    QTest::newRow("backslash") << u"a\\b.kpx"_s << QString();
+    QTest::newRow("trailing dot") << u"list."_s << QString();
+    QTest::newRow("trailing blank") << u"list "_s << QString();
+    QTest::newRow("plain with blanks") << u"Pool 1 Men's Epee.kpx"_s << u"Pool 1 Men's Epee.kpx"_s;
+    // Load List and the picker take ".kpx" exactly.
+    QTest::newRow("capital extension") << u"CAPS.KPX"_s << u"CAPS.kpx"_s;
+    QTest::newRow("mixed-case extension") << u"list.Kpx"_s << u"list.kpx"_s;
+    QTest::newRow("no extension") << u"day one"_s << u"day one.kpx"_s;
+    QTest::newRow("another extension") << u"notes.txt"_s << u"notes.txt.kpx"_s;
 }
 
 void TestListFiles::refusesFileNamesAShareRefuses()
 {
     QFETCH(QString, name);
-    QFETCH(bool, refused);
+    QFETCH(QString, savedAs);
+    const bool refused = savedAs.isEmpty();
 
     ListsFixture fx;
     fx.editor->addToList({u"Smith, John A"_s, u"Club A"_s, u"France"_s}, {});
     const QString path = fx.folders.listsFolder() + name;
     const SaveListResult result = saveList(*fx.editor, [&] { return path; });
     QCOMPARE(result.outcome, refused ? SaveListResult::Outcome::Refused : SaveListResult::Outcome::Saved);
-    QCOMPARE(QFile::exists(path), !refused);
     QCOMPARE(result.message.isEmpty(), !refused);
     QVERIFY(result.refreshPicker);
+    const QStringList written = QDir(fx.folders.listsFolder()).entryList(QDir::Files);
+    if (refused) {
+        QCOMPARE(written, QStringList());
+        return;
+    }
+    QCOMPARE(written, QStringList{savedAs});
+    QCOMPARE(result.path, fx.folders.listsFolder() + savedAs);
+
+    // What was saved is what the picker's double-click reads back.
+    fx.editor->clearList();
+    const LoadListResult loaded = loadListFromPicker(*fx.editor, savedAs, chooser({}), {});
+    QCOMPARE(loaded.message, QString());
+    QCOMPARE(fx.editor->row(0).name, u"Smith, John A"_s);
+}
+
+void TestListFiles::correctedNameDoesNotReplaceAnotherList()
+{
+    ListsFixture fx;
+    fx.editor->addToList({u"Smith, John A"_s, u"Club A"_s, u"France"_s}, {});
+    const QString other = fx.folders.listsFolder() + u"CAPS.kpx"_s;
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("another list");
+    file.close();
+
+    // The dialog asked about "CAPS.KPX" only: "CAPS.kpx" is not replaced unasked.
+    const SaveListResult refused =
+        saveList(*fx.editor, [&]() -> QString { return fx.folders.listsFolder() + u"CAPS.KPX"_s; });
+    QCOMPARE(refused.outcome, SaveListResult::Outcome::Refused);
+    QCOMPARE(refused.title, u"List not saved"_s);
+    QVERIFY2(refused.message.contains(u"\"CAPS.kpx\""_s), qPrintable(refused.message));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), "another list");
+    file.close();
+    QCOMPARE(QDir(fx.folders.listsFolder()).entryList(QDir::Files), QStringList{u"CAPS.kpx"_s});
+
+    // Chosen by its own name, the dialog asked, and it is replaced.
+    const SaveListResult replaced = saveList(*fx.editor, [&] { return other; });
+    QCOMPARE(replaced.outcome, SaveListResult::Outcome::Saved);
+    QVERIFY(readListFile(testfiles::fileBytes(other)));
 }
 
 void TestListFiles::reportsAFailedWrite()

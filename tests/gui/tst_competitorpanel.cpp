@@ -188,13 +188,18 @@ void TestCompetitorPanel::startupShowsAnEmptyEditor()
 void TestCompetitorPanel::addSaveClearAndLoadBringsTheRowsBack_data()
 {
     QTest::addColumn<bool>("fromPicker");
-    QTest::newRow("Load List with the dialog") << false;
-    QTest::newRow("double-click in the picker") << true;
+    QTest::addColumn<QString>("typed");  // the name given in the save dialog
+    QTest::addColumn<QString>("listed"); // the list saved and shown in the picker
+    QTest::newRow("Load List with the dialog") << false << u"day one.kpx"_s << u"day one.kpx"_s;
+    QTest::newRow("double-click in the picker") << true << u"day one.kpx"_s << u"day one.kpx"_s;
+    QTest::newRow("capital extension, double-click") << true << u"DAY ONE.KPX"_s << u"DAY ONE.kpx"_s;
 }
 
 void TestCompetitorPanel::addSaveClearAndLoadBringsTheRowsBack()
 {
     QFETCH(bool, fromPicker);
+    QFETCH(QString, typed);
+    QFETCH(QString, listed);
     addFencer(u"Smith, John"_s, u"Club A"_s, u"France"_s);
     addFencer(u"Jones, Mary Ann"_s, u"Club B"_s, u"Wales"_s);
     addFencer(u"Brown, Anna"_s, u"Club B"_s, u"France"_s);
@@ -216,10 +221,10 @@ void TestCompetitorPanel::addSaveClearAndLoadBringsTheRowsBack()
     QCOMPARE(panel()->cboFencerNum()->currentText(), u"2"_s);
 
     QStringList dialogFolders;
-    const QString listFile = dataFolder() + u"Lists/day one.kpx"_s;
-    panel()->setChooseSaveFile([&](const QString &folder) {
+    const QString listFile = dataFolder() + u"Lists/"_s + listed;
+    panel()->setChooseSaveFile([&](const QString &folder) -> QString {
         dialogFolders << folder;
-        return listFile;
+        return dataFolder() + u"Lists/"_s + typed;
     });
     QStringList messages;
     panel()->setShowMessage([&](const QString &title, const QString &text) { messages << title + u": "_s + text; });
@@ -228,7 +233,7 @@ void TestCompetitorPanel::addSaveClearAndLoadBringsTheRowsBack()
     QCOMPARE(dialogFolders, QStringList{dataFolder() + u"Lists/"_s});
     QVERIFY(QFile::exists(listFile));
     QCOMPARE(panel()->kpxFileList()->count(), 1);
-    QCOMPARE(panel()->kpxFileList()->item(0)->text(), u"day one.kpx"_s);
+    QCOMPARE(panel()->kpxFileList()->item(0)->text(), listed);
 
     QTest::mouseClick(panel()->cmdRemoveAll(), Qt::LeftButton);
     QCOMPARE(look(0).name, u"- Name"_s);
@@ -443,6 +448,8 @@ void TestCompetitorPanel::pickerDragCarriesTheListFileName()
     QVERIFY(writeBytes(dataFolder() + u"Lists/b.kpx"_s, ""));
     QVERIFY(writeBytes(dataFolder() + u"Lists/a.kpx"_s, ""));
     QVERIFY(writeBytes(dataFolder() + u"Lists/notes.txt"_s, ""));
+    // Load List reads ".kpx" exactly, so the picker offers nothing else.
+    QVERIFY(writeBytes(dataFolder() + u"Lists/C.KPX"_s, ""));
     panel()->formActivate();
     ListPicker *picker = panel()->kpxFileList();
     QCOMPARE(picker->count(), 2);

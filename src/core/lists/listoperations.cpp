@@ -60,6 +60,20 @@ SaveListResult saveList(const CompetitorEditor &editor, const ListFileChooser &c
         result.message = why;
         return result;
     }
+    // Load List and the picker take ".kpx" exactly. The dialog asked before
+    // replacing the name as typed, not the corrected one, so that one is
+    // never replaced unasked.
+    if (const QString saveAs = withListExtension(result.path); saveAs != result.path) {
+        if (QFileInfo::exists(saveAs)) {
+            const QString name = QFileInfo(saveAs).fileName();
+            result.outcome = SaveListResult::Outcome::Refused;
+            result.title = QStringView(kCannotSaveTitle).toString();
+            result.message = u"Lists are saved as \"%1\", which already exists. Choose another name, or "
+                             "choose \"%1\" itself to replace it."_s.arg(name);
+            return result;
+        }
+        result.path = saveAs;
+    }
     QString error;
     if (!writeFileAtomically(result.path, writeListFile(editor.competitors(), type), &error)) {
         result.outcome = SaveListResult::Outcome::Failed;
