@@ -1,6 +1,7 @@
 #include "core/lists/listfile.h"
 #include "core/lists/listoperations.h"
 #include "listsfixture.h"
+#include "support/filebytes.h"
 
 #include <QTest>
 
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void refusesValuesAFileCannotHold();
     void refusesFileNamesAShareRefuses_data();
     void refusesFileNamesAShareRefuses();
+    void correctedNameDoesNotReplaceAnotherList();
     void reportsAFailedWrite();
     void cutOffFileFillsNoRow_data();
     void cutOffFileFillsNoRow();
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void oversizedFileIsNotRead();
     void extensionComparedExactly_data();
     void extensionComparedExactly();
+    void cancelledLoadKeepsTheEditor();
     void loadListBringsRowsBackWithMarks();
     void pickerDoubleClick();
 };
@@ -48,6 +51,38 @@ void fillThree(ListsFixture &fx)
     fx.editor->addToList({u"Smith, John A"_s, u"Club A"_s, u"France"_s}, {});
     fx.editor->addToList({u"Doe, Jane"_s, u"Thames Blades"_s, u"Germany"_s}, {});
     fx.editor->addToList({u"Brown, Ann"_s, u"Club A, East"_s, u"Atlantis"_s}, {});
+}
+
+// Everything a load that reads nothing must leave as it was.
+struct EditorState
+{
+    std::array<EditorRow, kEditorRows> rows;
+    CompetitorTable competitors;
+    int type = 0;
+    QString caption;
+    int selectedRow = 0;
+
+    bool operator==(const EditorState &) const = default;
+};
+
+EditorState stateOf(const CompetitorEditor &editor)
+{
+    EditorState state;
+    for (int r = 0; r < kEditorRows; ++r)
+        state.rows[r] = editor.row(r);
+    state.competitors = editor.competitors();
+    state.type = editor.tournamentType();
+    state.caption = editor.typeCaption();
+    state.selectedRow = editor.selectedRow();
+    return state;
+}
+
+// Three rows, a type and a selected row that a cleared editor would not have.
+void fillThreeAsTeam(ListsFixture &fx)
+{
+    fillThree(fx);
+    fx.editor->setTournamentType(6);
+    fx.editor->selectRow(5);
 }
 
 LoadListHooks chooser(const QString &path, int *asked = nullptr)
@@ -248,30 +283,75 @@ void TestListFiles::refusesValuesAFileCannotHold()
 void TestListFiles::refusesFileNamesAShareRefuses_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("savedAs"); // "" when refused
 
-    QTest::newRow("colon") << u"a:b.kpx"_s << true;
-    QTest::newRow("question mark") << u"what?.kpx"_s << true;
-    QTest::newRow("bar") << u"x|y.kpx"_s << true;
-    QTest::newRow("backslash") << u"a\\b.kpx"_s << true;
-    QTest::newRow("trailing dot") << u"list."_s << true;
-    QTest::newRow("trailing blank") << u"list "_s << true;
-    QTest::newRow("plain with blanks") << u"Pool 1 Men's Epee.kpx"_s << false;
+    QTest::newRow("colon") << u"a:b.kpx"_s << QString();
+    QTest::newRow("question mark") << u"what?.kpx"_s << QString();
+    QTest::newRow("bar") << u"x|y.kpx"_s << QString();
+    QTest::newRow("backslash") << u"a\\b.kpx"_s << QString();
+    QTest::newRow("trailing dot") << u"list."_s << QString();
+    QTest::newRow("trailing blank") << u"list "_s << QString();
+    QTest::newRow("plain with blanks") << u"Pool 1 Men's Epee.kpx"_s << u"Pool 1 Men's Epee.kpx"_s;
+    // Load List and the picker take ".kpx" exactly.
+    QTest::newRow("capital extension") << u"CAPS.KPX"_s << u"CAPS.kpx"_s;
+    QTest::newRow("mixed-case extension") << u"list.Kpx"_s << u"list.kpx"_s;
+    QTest::newRow("no extension") << u"day one"_s << u"day one.kpx"_s;
+    QTest::newRow("another extension") << u"notes.txt"_s << u"notes.txt.kpx"_s;
 }
 
 void TestListFiles::refusesFileNamesAShareRefuses()
 {
     QFETCH(QString, name);
-    QFETCH(bool, refused);
+    QFETCH(QString, savedAs);
+    const bool refused = savedAs.isEmpty();
 
     ListsFixture fx;
     fx.editor->addToList({u"Smith, John A"_s, u"Club A"_s, u"France"_s}, {});
     const QString path = fx.folders.listsFolder() + name;
     const SaveListResult result = saveList(*fx.editor, [&] { return path; });
     QCOMPARE(result.outcome, refused ? SaveListResult::Outcome::Refused : SaveListResult::Outcome::Saved);
-    QCOMPARE(QFile::exists(path), !refused);
     QCOMPARE(result.message.isEmpty(), !refused);
     QVERIFY(result.refreshPicker);
+    const QStringList written = QDir(fx.folders.listsFolder()).entryList(QDir::Files);
+    if (refused) {
+        QCOMPARE(written, QStringList());
+        return;
+    }
+    QCOMPARE(written, QStringList{savedAs});
+    QCOMPARE(result.path, fx.folders.listsFolder() + savedAs);
+
+    // What was saved is what the picker's double-click reads back.
+    fx.editor->clearList();
+    const LoadListResult loaded = loadListFromPicker(*fx.editor, savedAs, chooser({}), {});
+    QCOMPARE(loaded.message, QString());
+    QCOMPARE(fx.editor->row(0).name, u"Smith, John A"_s);
+}
+
+void TestListFiles::correctedNameDoesNotReplaceAnotherList()
+{
+    ListsFixture fx;
+    fx.editor->addToList({u"Smith, John A"_s, u"Club A"_s, u"France"_s}, {});
+    const QString other = fx.folders.listsFolder() + u"CAPS.kpx"_s;
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("another list");
+    file.close();
+
+    // The dialog asked about "CAPS.KPX" only: "CAPS.kpx" is not replaced unasked.
+    const SaveListResult refused =
+        saveList(*fx.editor, [&]() -> QString { return fx.folders.listsFolder() + u"CAPS.KPX"_s; });
+    QCOMPARE(refused.outcome, SaveListResult::Outcome::Refused);
+    QCOMPARE(refused.title, u"List not saved"_s);
+    QVERIFY2(refused.message.contains(u"\"CAPS.kpx\""_s), qPrintable(refused.message));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), "another list");
+    file.close();
+    QCOMPARE(QDir(fx.folders.listsFolder()).entryList(QDir::Files), QStringList{u"CAPS.kpx"_s});
+
+    // Chosen by its own name, the dialog asked, and it is replaced.
+    const SaveListResult replaced = saveList(*fx.editor, [&] { return other; });
+    QCOMPARE(replaced.outcome, SaveListResult::Outcome::Saved);
+    QVERIFY(readListFile(testfiles::fileBytes(other)));
 }
 
 void TestListFiles::reportsAFailedWrite()
@@ -293,19 +373,22 @@ void TestListFiles::reportsAFailedWrite()
 void TestListFiles::cutOffFileFillsNoRow_data()
 {
     QTest::addColumn<int>("keep"); // bytes kept of the whole file; negative: counted from the end
+    QTest::addColumn<QString>("says");
 
-    QTest::newRow("after the first slot") << 8 * 9;
-    QTest::newRow("inside the last value") << -8;
-    QTest::newRow("127 values") << -4;
-    QTest::newRow("empty file") << 0;
+    const QString cut = u"ends before its last competitor"_s;
+    QTest::newRow("after the first slot") << 8 * 9 << cut;
+    QTest::newRow("inside the last value") << -8 << cut;
+    QTest::newRow("127 values") << -4 << cut;
+    QTest::newRow("empty file") << 0 << u"\" is empty;"_s;
 }
 
 void TestListFiles::cutOffFileFillsNoRow()
 {
     QFETCH(int, keep);
+    QFETCH(QString, says);
 
     ListsFixture fx;
-    fillThree(fx);
+    fillThreeAsTeam(fx);
     // The last value must not be empty, so cutting inside it is possible.
     fx.editor->competitor(15).clubAbrev = u"LASTCLUB"_s;
     const QByteArray whole = writeListFile(fx.editor->competitors(), 1);
@@ -324,10 +407,13 @@ void TestListFiles::cutOffFileFillsNoRow()
     QVERIFY(!readKPX(*fx.editor, path, {}).isEmpty());
     QCOMPARE(fx.editor->row(0), row0);
 
+    // Nor does Load List: the editor keeps its rows and type.
+    const EditorState before = stateOf(*fx.editor);
     const LoadListResult loaded = loadList(*fx.editor, chooser(path), {});
-    QVERIFY(loaded.message.contains(u"cut.kpx"_s));
-    for (int r = 0; r < kEditorRows; ++r)
-        QCOMPARE(fx.editor->row(r).name, u"- Name"_s);
+    QVERIFY2(loaded.message.contains(u"cut.kpx"_s), qPrintable(loaded.message));
+    QVERIFY2(loaded.message.contains(says), qPrintable(loaded.message));
+    QVERIFY(loaded.steps.isEmpty());
+    QVERIFY(stateOf(*fx.editor) == before);
     QCOMPARE(fx.database.fencers().count(), fencersBefore);
 }
 
@@ -342,7 +428,7 @@ void TestListFiles::oversizedFileIsNotRead()
 {
     QFETCH(QString, name);
     ListsFixture fx;
-    fillThree(fx);
+    fillThreeAsTeam(fx);
     // A readable list, then far more than any list or pool holds.
     QByteArray bytes = writeListFile(fx.editor->competitors(), 1);
     bytes += QByteArray(9 * 1024 * 1024, ' ');
@@ -353,10 +439,12 @@ void TestListFiles::oversizedFileIsNotRead()
     file.close();
 
     const int fencersBefore = fx.database.fencers().count();
+    const EditorState before = stateOf(*fx.editor);
     const LoadListResult loaded = loadList(*fx.editor, chooser(path), {});
     QVERIFY2(loaded.message.contains(u"is larger than"_s), qPrintable(loaded.message));
-    for (int r = 0; r < kEditorRows; ++r)
-        QCOMPARE(fx.editor->row(r).name, u"- Name"_s);
+    QVERIFY2(loaded.message.contains(name), qPrintable(loaded.message));
+    QVERIFY(loaded.steps.isEmpty());
+    QVERIFY(stateOf(*fx.editor) == before);
     QCOMPARE(fx.database.fencers().count(), fencersBefore);
 }
 
@@ -377,17 +465,44 @@ void TestListFiles::extensionComparedExactly()
     QFETCH(bool, read);
 
     ListsFixture fx;
-    fillThree(fx);
+    fillThreeAsTeam(fx);
     const QString path = fx.folders.listsFolder() + name;
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(writeListFile(fx.editor->competitors(), 2));
     file.close();
 
+    const EditorState before = stateOf(*fx.editor);
     const LoadListResult loaded = loadList(*fx.editor, chooser(path), {});
+    QCOMPARE(fx.editor->tournamentType(), read ? 2 : 6);
+    if (read) {
+        QCOMPARE(loaded.message, QString());
+        QCOMPARE(fx.editor->row(0).name, u"Smith, John A"_s);
+        return;
+    }
+    // Neither read nor cleared, and the user learns why.
+    QVERIFY2(loaded.message.contains(name), qPrintable(loaded.message));
+    QVERIFY(stateOf(*fx.editor) == before);
+}
+
+void TestListFiles::cancelledLoadKeepsTheEditor()
+{
+    ListsFixture fx;
+    fillThreeAsTeam(fx);
+    const EditorState before = stateOf(*fx.editor);
+    int asked = 0;
+    QList<bool> wait;
+    LoadListHooks hooks = chooser({}, &asked);
+    hooks.showWait = [&wait](bool on) {
+        wait << on;
+    };
+
+    const LoadListResult loaded = loadList(*fx.editor, hooks, {});
+    QCOMPARE(asked, 1);
     QCOMPARE(loaded.message, QString());
-    QCOMPARE(fx.editor->row(0).name, read ? u"Smith, John A"_s : u"- Name"_s);
-    QCOMPARE(fx.editor->tournamentType(), read ? 2 : 1);
+    QVERIFY(loaded.steps.isEmpty());
+    QCOMPARE(wait, QList<bool>());
+    QVERIFY(stateOf(*fx.editor) == before);
 }
 
 void TestListFiles::loadListBringsRowsBackWithMarks()
@@ -438,6 +553,15 @@ void TestListFiles::pickerDoubleClick()
     // No selected item: nothing happens.
     QVERIFY(loadListFromPicker(*fx.editor, {}, chooser({}, &asked), {}).steps.isEmpty());
     QCOMPARE(fx.editor->row(0).name, u"Smith, John A"_s);
+
+    // A list gone from the folder since the picker showed it changes nothing.
+    fx.editor->setTournamentType(6);
+    const EditorState before = stateOf(*fx.editor);
+    const LoadListResult gone = loadListFromPicker(*fx.editor, u"gone.kpx"_s, chooser({}, &asked), {});
+    QVERIFY2(gone.message.contains(u"gone.kpx"_s), qPrintable(gone.message));
+    QVERIFY(gone.steps.isEmpty());
+    QVERIFY(stateOf(*fx.editor) == before);
+    QCOMPARE(fx.editor->pendingListFile(), QString());
 
     fx.editor->clearList();
     const LoadListResult loaded = loadListFromPicker(*fx.editor, u"picked.kpx"_s, chooser({}, &asked), {});

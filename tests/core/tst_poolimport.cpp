@@ -285,7 +285,8 @@ void TestPoolImport::refusesBrokenFiles()
     QVERIFY2(loaded.message.contains(reason), qPrintable(loaded.message));
     QCOMPARE(fx.editor->row(0).name, u"- Name"_s);
     QCOMPARE(fx.database.fencers().count(), fencers);
-    QCOMPARE(fx.editor->tournamentType(), 2);
+    // A refused pool leaves the editor as it was, its type included.
+    QCOMPARE(fx.editor->tournamentType(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPoolImport)

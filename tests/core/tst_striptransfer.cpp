@@ -27,6 +27,8 @@ private Q_SLOTS:
     void dropRefusedBeforeAnyCopy_data();
     void dropRefusedBeforeAnyCopy();
     void capitalExtensionCopiedNotLoaded();
+    void unusableListCopiesNothing_data();
+    void unusableListCopiesNothing();
     void failedCopiesNamed();
     void stripThatGoesAwayIsNotAskedAgain();
     void emptyRowsCopyNothing();
@@ -278,6 +280,66 @@ void TestStripTransfer::capitalExtensionCopiedNotLoaded()
     QVERIFY(m_shares->file(kD1 + u"SEMI.KPX"_s));
     QCOMPARE(m_fx->editor->row(0), before);
     QVERIFY(m_messages.isEmpty());
+}
+
+void TestStripTransfer::unusableListCopiesNothing_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("bytes"); // the list file's, when it exists
+    QTest::addColumn<QString>("says");
+
+    CompetitorTable table;
+    table[0] = competitor(u"Roe"_s, u"Rita"_s, u"CA"_s);
+    const QByteArray list = writeListFile(table, 4);
+    QTest::newRow("larger than 1 MB")
+        << u"huge.kpx"_s << true << QByteArray(list + QByteArray(1024 * 1024, ' ')) << u"is larger than 1 MB"_s;
+    QTest::newRow("empty") << u"empty.kpx"_s << true << QByteArray() << u"is empty"_s;
+    QTest::newRow("cut off") << u"cut.kpx"_s << true << list.left(100)
+                             << u"ends before its last competitor"_s;
+    QTest::newRow("gone from the folder")
+        << u"gone.kpx"_s << false << QByteArray() << u"could not be opened"_s;
+    // A readable file, but its name would reach outside the strip's folder.
+    QTest::newRow("name leaves the folder") << u"a\\..\\..\\evil.kpx"_s << true << list
+                                            << u"The list name \"a\\..\\..\\evil.kpx\" cannot be used"_s;
+}
+
+void TestStripTransfer::unusableListCopiesNothing()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
+
+    if (exists) {
+        QFile file(m_fx->folders.listsFolder() + fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // Rows held before the drop, whose pictures must not travel either.
+    m_fx->editor->addToList({u"Smith, John A"_s, u"Club A"_s, u"France"_s}, {});
+    ListsFixture::touch(m_fx->folders.fencerImagesFolder() + u"SmithJohnA.jpg"_s);
+    ListsFixture::touch(m_fx->folders.clubLogosFolder() + u"CA.png"_s);
+    m_shares->addFolder(kD1);
+    m_shares->addFolder(kD1 + u"Graphics\\Pix\\"_s);
+    const CompetitorTable before = m_fx->editor->competitors();
+    const EditorRow rowBefore = m_fx->editor->row(0);
+
+    m_transfer->dropList(u"7"_s, stripInfo(), m_fx->folders.listsFolder(), fileName);
+
+    // Refused at once: no question, no job for the share worker.
+    QVERIFY(!m_transfer->isBusy());
+    QCOMPARE(m_questions.size(), 0);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].title, u"Copy to strip"_s);
+    QVERIFY2(m_messages[0].text.contains(fileName), qPrintable(m_messages[0].text));
+    QVERIFY2(m_messages[0].text.contains(says), qPrintable(m_messages[0].text));
+    QVERIFY2(m_messages[0].text.endsWith(u"Nothing was copied to Strip 7."_s),
+             qPrintable(m_messages[0].text));
+    QVERIFY(m_shares->calls().isEmpty());
+    QVERIFY(m_copyingShown.isEmpty());
+    QCOMPARE(m_fx->editor->competitors(), before);
+    QCOMPARE(m_fx->editor->row(0), rowBefore);
 }
 
 void TestStripTransfer::failedCopiesNamed()

@@ -83,6 +83,8 @@ private Q_SLOTS:
     void startupShowsAnEmptyEditor();
     void addSaveClearAndLoadBringsTheRowsBack_data();
     void addSaveClearAndLoadBringsTheRowsBack();
+    void loadThatReadsNothingKeepsTheRows_data();
+    void loadThatReadsNothingKeepsTheRows();
     void rowNumberBoxTakesOnlyRowNumbers_data();
     void rowNumberBoxTakesOnlyRowNumbers();
     void pagesFollowTheirTabsWithTheSharedCurrentTab();
@@ -186,13 +188,18 @@ void TestCompetitorPanel::startupShowsAnEmptyEditor()
 void TestCompetitorPanel::addSaveClearAndLoadBringsTheRowsBack_data()
 {
     QTest::addColumn<bool>("fromPicker");
-    QTest::newRow("Load List with the dialog") << false;
-    QTest::newRow("double-click in the picker") << true;
+    QTest::addColumn<QString>("typed");  // the name given in the save dialog
+    QTest::addColumn<QString>("listed"); // the list saved and shown in the picker
+    QTest::newRow("Load List with the dialog") << false << u"day one.kpx"_s << u"day one.kpx"_s;
+    QTest::newRow("double-click in the picker") << true << u"day one.kpx"_s << u"day one.kpx"_s;
+    QTest::newRow("capital extension, double-click") << true << u"DAY ONE.KPX"_s << u"DAY ONE.kpx"_s;
 }
 
 void TestCompetitorPanel::addSaveClearAndLoadBringsTheRowsBack()
 {
     QFETCH(bool, fromPicker);
+    QFETCH(QString, typed);
+    QFETCH(QString, listed);
     addFencer(u"Smith, John"_s, u"Club A"_s, u"France"_s);
     addFencer(u"Jones, Mary Ann"_s, u"Club B"_s, u"Wales"_s);
     addFencer(u"Brown, Anna"_s, u"Club B"_s, u"France"_s);
@@ -214,10 +221,10 @@ void TestCompetitorPanel::addSaveClearAndLoadBringsTheRowsBack()
     QCOMPARE(panel()->cboFencerNum()->currentText(), u"2"_s);
 
     QStringList dialogFolders;
-    const QString listFile = dataFolder() + u"Lists/day one.kpx"_s;
-    panel()->setChooseSaveFile([&](const QString &folder) {
+    const QString listFile = dataFolder() + u"Lists/"_s + listed;
+    panel()->setChooseSaveFile([&](const QString &folder) -> QString {
         dialogFolders << folder;
-        return listFile;
+        return dataFolder() + u"Lists/"_s + typed;
     });
     QStringList messages;
     panel()->setShowMessage([&](const QString &title, const QString &text) { messages << title + u": "_s + text; });
@@ -226,7 +233,7 @@ void TestCompetitorPanel::addSaveClearAndLoadBringsTheRowsBack()
     QCOMPARE(dialogFolders, QStringList{dataFolder() + u"Lists/"_s});
     QVERIFY(QFile::exists(listFile));
     QCOMPARE(panel()->kpxFileList()->count(), 1);
-    QCOMPARE(panel()->kpxFileList()->item(0)->text(), u"day one.kpx"_s);
+    QCOMPARE(panel()->kpxFileList()->item(0)->text(), listed);
 
     QTest::mouseClick(panel()->cmdRemoveAll(), Qt::LeftButton);
     QCOMPARE(look(0).name, u"- Name"_s);
@@ -275,6 +282,66 @@ void TestCompetitorPanel::addSaveClearAndLoadBringsTheRowsBack()
     // Nothing was new to the database.
     QCOMPARE(m_app->database().fencers().count(), 3);
     QCOMPARE(m_app->database().clubs().count(), 2);
+}
+
+void TestCompetitorPanel::loadThatReadsNothingKeepsTheRows_data()
+{
+    QTest::addColumn<QString>("fileName"); // "" for Cancel in the dialog
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("cancelled") << QString() << QByteArray() << QString();
+    QTest::newRow("empty file") << u"empty.kpx"_s << QByteArray() << u"is empty"_s;
+    QTest::newRow("cut off") << u"cut.kpx"_s << QByteArray("\"Smith\"\r\n\"John\"\r\n")
+                             << u"ends before its last competitor"_s;
+    QTest::newRow("over 1 MB") << u"huge.kpx"_s << QByteArray(1024 * 1024 + 1, ' ') << u"larger than 1 MB"_s;
+    QTest::newRow("refused pool") << u"pool.pfti"_s << QByteArray("<PoolData><Fencer>")
+                                  << u"could not be read"_s;
+}
+
+void TestCompetitorPanel::loadThatReadsNothingKeepsTheRows()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
+
+    addFencer(u"Smith, John"_s, u"Club A"_s, u"France"_s);
+    addFencer(u"Jones, Mary Ann"_s, u"Club B"_s, u"Wales"_s);
+    QTest::mouseClick(panel()->cmdChangeType(), Qt::LeftButton);
+    QCOMPARE(panel()->cmdChangeType()->text(), u"Pool"_s);
+    const std::array<RowLook, 3> before{look(0), look(1), look(2)};
+    const CompetitorTable records = main()->competitorEditor()->competitors();
+
+    QString path;
+    if (!fileName.isEmpty()) {
+        path = dataFolder() + u"Lists/"_s + fileName;
+        QVERIFY(writeBytes(path, bytes));
+    }
+    panel()->setChooseLoadFile([&](const QString &) { return path; });
+    QStringList messages;
+    panel()->setShowMessage(
+        [&](const QString &title, const QString &text) { messages << title + u": "_s + text; });
+    QTest::mouseClick(panel()->cmdLoadList(), Qt::LeftButton);
+
+    if (fileName.isEmpty()) {
+        QCOMPARE(messages, QStringList());
+    } else {
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].startsWith(u"List not loaded: "_s), qPrintable(messages[0]));
+        QVERIFY2(messages[0].contains(fileName), qPrintable(messages[0]));
+        QVERIFY2(messages[0].contains(says), qPrintable(messages[0]));
+    }
+    for (int r = 0; r < 3; ++r) {
+        const RowLook row = look(r);
+        QCOMPARE(row.name, before[r].name);
+        QCOMPARE(row.club, before[r].club);
+        QCOMPARE(row.country, before[r].country);
+        QCOMPARE(row.enabled, before[r].enabled);
+        QCOMPARE(row.nameBold, before[r].nameBold);
+    }
+    QCOMPARE(main()->competitorEditor()->competitors(), records);
+    QCOMPARE(panel()->cmdChangeType()->text(), u"Pool"_s);
+    QVERIFY(!panel()->fraWait()->isVisible());
 }
 
 void TestCompetitorPanel::rowNumberBoxTakesOnlyRowNumbers_data()
@@ -381,6 +448,8 @@ void TestCompetitorPanel::pickerDragCarriesTheListFileName()
     QVERIFY(writeBytes(dataFolder() + u"Lists/b.kpx"_s, ""));
     QVERIFY(writeBytes(dataFolder() + u"Lists/a.kpx"_s, ""));
     QVERIFY(writeBytes(dataFolder() + u"Lists/notes.txt"_s, ""));
+    // Load List reads ".kpx" exactly, so the picker offers nothing else.
+    QVERIFY(writeBytes(dataFolder() + u"Lists/C.KPX"_s, ""));
     panel()->formActivate();
     ListPicker *picker = panel()->kpxFileList();
     QCOMPARE(picker->count(), 2);

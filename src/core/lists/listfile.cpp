@@ -77,6 +77,14 @@ ListFileKind listFileKind(QStringView fileName)
     return ListFileKind::None;
 }
 
+QString withListExtension(const QString &path)
+{
+    const QStringView extension(kListFileExtension);
+    QString saved = path.endsWith(extension, Qt::CaseInsensitive) ? path.chopped(extension.size()) : path;
+    saved.append(extension);
+    return saved;
+}
+
 int competitorCount(const CompetitorTable &competitors)
 {
     int count = 0;

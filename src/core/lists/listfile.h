@@ -47,6 +47,11 @@ enum class ListFileKind
 };
 ListFileKind listFileKind(QStringView fileName);
 
+// The path a list is saved under, so that it reads back: the extension in
+// any letter case becomes ".kpx" ("CAPS.KPX" -> "CAPS.kpx"), and a name
+// without it gets it ("day one" -> "day one.kpx").
+QString withListExtension(const QString &path);
+
 // Save List's minimum competitor counts: slots 0..15 with a last name.
 int competitorCount(const CompetitorTable &competitors);
 int minimumCompetitors(int tournamentType);

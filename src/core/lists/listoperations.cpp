@@ -60,6 +60,20 @@ SaveListResult saveList(const CompetitorEditor &editor, const ListFileChooser &c
         result.message = why;
         return result;
     }
+    // Load List and the picker take ".kpx" exactly. The dialog asked before
+    // replacing the name as typed, not the corrected one, so that one is
+    // never replaced unasked.
+    if (const QString saveAs = withListExtension(result.path); saveAs != result.path) {
+        if (QFileInfo::exists(saveAs)) {
+            const QString name = QFileInfo(saveAs).fileName();
+            result.outcome = SaveListResult::Outcome::Refused;
+            result.title = QStringView(kCannotSaveTitle).toString();
+            result.message = u"Lists are saved as \"%1\", which already exists. Choose another name, or "
+                             "choose \"%1\" itself to replace it."_s.arg(name);
+            return result;
+        }
+        result.path = saveAs;
+    }
     QString error;
     if (!writeFileAtomically(result.path, writeListFile(editor.competitors(), type), &error)) {
         result.outcome = SaveListResult::Outcome::Failed;
@@ -71,78 +85,126 @@ SaveListResult saveList(const CompetitorEditor &editor, const ListFileChooser &c
     return result;
 }
 
-QString readKPX(CompetitorEditor &editor, const QString &path, const DefaultCountryChoice &defaultCountry)
+ListFileRead readListFileAt(const QString &path)
 {
+    ListFileRead read;
     bool tooLarge = false;
     const std::optional<QByteArray> bytes = readFileUpTo(path, kMaxListFileBytes, &tooLarge);
-    if (tooLarge)
-        return tooLargeMessage(path, kMaxListFileBytes);
-    if (!bytes)
-        return u"The list \"%1\" could not be opened."_s.arg(path);
-    const std::optional<ListFileContents> contents = readListFile(*bytes);
-    if (!contents)
-        return u"The list \"%1\" ends before its last competitor; no row was filled from it."_s.arg(path);
+    if (tooLarge) {
+        read.message = tooLargeMessage(path, kMaxListFileBytes);
+    } else if (!bytes) {
+        read.message = u"The list \"%1\" could not be opened."_s.arg(path);
+    } else if (bytes->isEmpty()) {
+        read.message = u"The list \"%1\" is empty; no row was filled from it."_s.arg(path);
+    } else {
+        read.contents = readListFile(*bytes);
+        if (!read.contents)
+            read.message =
+                u"The list \"%1\" ends before its last competitor; no row was filled from it."_s.arg(path);
+    }
+    return read;
+}
 
+void fillFromListFile(CompetitorEditor &editor, const ListFileContents &contents,
+                      const DefaultCountryChoice &defaultCountry)
+{
     PictureLookup pictures(editor.folders(), editor.pictureFinder());
     for (int slot = 0; slot < kEditorRows; ++slot) {
-        setListFileValues(editor.competitor(slot), contents->slots[slot]);
+        setListFileValues(editor.competitor(slot), contents.slots[slot]);
         editor.applyListRow(slot, defaultCountry, pictures);
     }
-    if (contents->tournamentType)
-        editor.setTournamentType(*contents->tournamentType);
+    if (contents.tournamentType)
+        editor.setTournamentType(*contents.tournamentType);
+}
+
+QString readKPX(CompetitorEditor &editor, const QString &path, const DefaultCountryChoice &defaultCountry)
+{
+    const ListFileRead read = readListFileAt(path);
+    if (!read.contents)
+        return read.message;
+    fillFromListFile(editor, *read.contents, defaultCountry);
     return {};
 }
 
-QString importPoolFile(CompetitorEditor &editor, const QString &path,
-                       const DefaultCountryChoice &defaultCountry)
+PoolFileRead readPoolFileAt(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
-        return u"The pool file \"%1\" was not found."_s.arg(path);
+    PoolFileRead read;
+    if (!QFileInfo(path).isFile()) {
+        read.message = u"The pool file \"%1\" was not found."_s.arg(path);
+        return read;
+    }
     bool tooLarge = false;
     const std::optional<QByteArray> bytes = readFileUpTo(path, kMaxPoolFileBytes, &tooLarge);
-    if (tooLarge)
-        return tooLargeMessage(path, kMaxPoolFileBytes);
-    if (!bytes)
-        return u"The pool file \"%1\" could not be opened."_s.arg(path);
+    if (tooLarge) {
+        read.message = tooLargeMessage(path, kMaxPoolFileBytes);
+        return read;
+    }
+    if (!bytes) {
+        read.message = u"The pool file \"%1\" could not be opened."_s.arg(path);
+        return read;
+    }
     QString error;
-    const std::optional<PoolFile> pool = readPoolFile(*bytes, &error);
-    if (!pool)
-        return u"The pool file \"%1\" could not be read (%2); no row was filled from it."_s.arg(path, error);
-    copyFTDataToKub(editor, *pool, defaultCountry);
-    return poolLeftOutMessage(pool->leftOut);
+    read.pool = readPoolFile(*bytes, &error);
+    if (!read.pool)
+        read.message =
+            u"The pool file \"%1\" could not be read (%2); no row was filled from it."_s.arg(path, error);
+    return read;
 }
 
 LoadListResult loadList(CompetitorEditor &editor, const LoadListHooks &hooks,
                         const DefaultCountryChoice &defaultCountry)
 {
     LoadListResult result;
-    result.steps = editor.clearList();
-
     QString path = editor.pendingListFile();
     if (path.isEmpty() && hooks.chooseFile)
         path = hooks.chooseFile();
+    if (path.isEmpty())
+        return result;
+
     if (hooks.showWait)
         hooks.showWait(true);
+    // The whole file is read before the editor is touched: a user who picked
+    // the wrong file keeps the list being worked on.
+    std::optional<ListFileContents> list;
+    std::optional<PoolFile> pool;
     switch (listFileKind(path)) {
-    case ListFileKind::List:
-        result.message = readKPX(editor, path, defaultCountry);
+    case ListFileKind::List: {
+        ListFileRead read = readListFileAt(path);
+        list = std::move(read.contents);
+        result.message = read.message;
         break;
-    case ListFileKind::Pool:
-        result.message = importPoolFile(editor, path, defaultCountry);
-        editor.setTournamentType(kTournamentTypePool);
+    }
+    case ListFileKind::Pool: {
+        PoolFileRead read = readPoolFileAt(path);
+        pool = std::move(read.pool);
+        result.message = read.message;
         break;
+    }
     case ListFileKind::None:
+        result.message =
+            u"\"%1\" is neither a list (.kpx) nor a pool file (.pfti); the editor was not changed."_s.arg(
+                path);
         break;
     }
 
-    for (int r = 0; r < kEditorRows; ++r) {
-        if (editor.row(r).name != kNamePlaceholder) {
-            result.steps += editor.toEditor(r);
-            editor.selectRow(r);
+    if (list || pool) {
+        result.steps = editor.clearList();
+        if (list) {
+            fillFromListFile(editor, *list, defaultCountry);
+        } else {
+            copyFTDataToKub(editor, *pool, defaultCountry);
+            editor.setTournamentType(kTournamentTypePool);
+            result.message = poolLeftOutMessage(pool->leftOut);
         }
+        for (int r = 0; r < kEditorRows; ++r) {
+            if (editor.row(r).name != kNamePlaceholder) {
+                result.steps += editor.toEditor(r);
+                editor.selectRow(r);
+            }
+        }
+        editor.selectRow(0);
+        result.steps += searchBoxReset();
     }
-    editor.selectRow(0);
-    result.steps += searchBoxReset();
     if (hooks.showWait)
         hooks.showWait(false);
     return result;
@@ -153,12 +215,8 @@ LoadListResult loadListFromPicker(CompetitorEditor &editor, const QString &selec
 {
     if (selectedFileName.isEmpty())
         return {};
-    LoadListResult result;
-    result.steps = editor.clearList();
     editor.setPendingListFile(editor.folders().listsFolder() + selectedFileName);
     LoadListResult loaded = loadList(editor, hooks, defaultCountry);
     editor.setPendingListFile({});
-    result.steps += loaded.steps;
-    result.message = loaded.message;
-    return result;
+    return loaded;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "competitoreditor.h"
+#include "listfile.h"
+#include "poolimport.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // "Save List" and "Load List" over the editor. File choices come through
 // callbacks, so the window passes its dialogs and tests pass names.
@@ -36,14 +39,32 @@ SaveListResult saveList(const CompetitorEditor &editor, const ListFileChooser &c
 
 inline constexpr auto kListNotReadTitle = u"List not loaded";
 
-// Reads a competitor list file into slots and rows 0..15 and sets the type
-// from its tail. Does not clear the editor first. A file that cannot be read
-// completely fills no row; the result is then the message to show, else "".
+// A list file read whole from disk, or the message (naming the file) that
+// says why it could not be: missing, empty, cut off or larger than any list.
+struct ListFileRead
+{
+    std::optional<ListFileContents> contents;
+    QString message;
+};
+ListFileRead readListFileAt(const QString &path);
+
+// Puts a list file's values into slots and rows 0..15 and sets the type from
+// its tail. Does not clear the editor first.
+void fillFromListFile(CompetitorEditor &editor, const ListFileContents &contents,
+                      const DefaultCountryChoice &defaultCountry);
+
+// Reads a competitor list file into the editor (readListFileAt, then
+// fillFromListFile). A file that cannot be read completely fills no row; the
+// result is then the message to show, else "".
 QString readKPX(CompetitorEditor &editor, const QString &path, const DefaultCountryChoice &defaultCountry);
 
-// Reads a pool file into the rows; the message to show, or "".
-QString importPoolFile(CompetitorEditor &editor, const QString &path,
-                       const DefaultCountryChoice &defaultCountry);
+// A pool file read whole and parsed, or the message that says why not.
+struct PoolFileRead
+{
+    std::optional<PoolFile> pool;
+    QString message;
+};
+PoolFileRead readPoolFileAt(const QString &path);
 
 struct LoadListHooks
 {
@@ -57,10 +78,11 @@ struct LoadListResult
     QString message;      // shown with kListNotReadTitle when not empty
 };
 
-// "Load List": the editor cleared, the pending file (or the dialog's) read
-// by its extension, every filled row brought into the editor once, row 1
-// selected and the search boxes reset. The window shows the page "1-8"
-// before it calls this.
+// "Load List": the pending file (or the dialog's) read by its extension;
+// once it was read whole, the editor cleared, filled from it, every filled
+// row brought into the editor once, row 1 selected and the search boxes
+// reset. A cancelled dialog, or a file that cannot be read, leaves the
+// editor as it was. The window shows the page "1-8" before it calls this.
 LoadListResult loadList(CompetitorEditor &editor, const LoadListHooks &hooks,
                         const DefaultCountryChoice &defaultCountry);
 

@@ -119,12 +119,34 @@ void StripListTransfer::dropList(const QString &caption, const StripInfo &info, 
         m_ui.showMessage(QString::fromUtf16(kDuplicateStripTitle), QString::fromUtf16(kDuplicateStripText));
         return;
     }
+    // The list is checked before anything is asked or copied: a strip must
+    // not get a list this program cannot read back, nor the pictures of rows
+    // the editor happens to hold.
+    const QString notCopied = u"\n\nNothing was copied to Strip %1."_s.arg(caption);
+    if (!isUsableFileKey(fileName)) {
+        m_ui.showMessage(
+            QString::fromUtf16(kNotCopiedTitle),
+            u"The list name \"%1\" cannot be used as a file name on a strip's share."_s.arg(fileName) +
+                notCopied);
+        return;
+    }
+    const QString localList = QDir(listFolder).filePath(fileName);
+    std::optional<ListFileContents> list;
+    if (listFileKind(fileName) == ListFileKind::List) {
+        ListFileRead read = readListFileAt(localList);
+        if (!read.contents) {
+            m_ui.showMessage(QString::fromUtf16(kNotCopiedTitle), read.message + notCopied);
+            return;
+        }
+        list = std::move(read.contents);
+    }
+
     const QString question =
         u"Copy "_s + fileName + u" to Strip "_s + caption + u" ("_s + info.dataFolderPath + u") ?"_s;
     if (!m_ui.confirm(QString::fromUtf16(kCopyToStripTitle), question))
         return;
     const std::optional<StripDestinations> destinations = stripDestinations(info);
-    if (!destinations || !isUsableFileKey(fileName)) {
+    if (!destinations) {
         m_ui.showMessage(QString::fromUtf16(kDestinationErrorTitle),
                          QString::fromUtf16(kDestinationErrorText));
         return;
@@ -134,7 +156,6 @@ void StripListTransfer::dropList(const QString &caption, const StripInfo &info, 
     QStringList candidates{destinations->first};
     if (destinations->second)
         candidates.append(*destinations->second);
-    const QString localList = QDir(listFolder).filePath(fileName);
     const QString host = hostOf(destinations->first);
     runWithLogin<DestinationFound>(
         host,
@@ -157,13 +178,13 @@ void StripListTransfer::dropList(const QString &caption, const StripInfo &info, 
             }
             return found;
         },
-        [this, caption, host, listFolder, fileName](DestinationFound found) {
-            destinationFound(caption, host, listFolder, fileName, found);
+        [this, caption, host, fileName, list = std::move(list)](DestinationFound found) {
+            destinationFound(caption, host, fileName, list, found);
         });
 }
 
-void StripListTransfer::destinationFound(const QString &caption, const QString &host,
-                                         const QString &listFolder, const QString &fileName,
+void StripListTransfer::destinationFound(const QString &caption, const QString &host, const QString &fileName,
+                                         const std::optional<ListFileContents> &list,
                                          const DestinationFound &found)
 {
     if (!found.destination) {
@@ -179,12 +200,8 @@ void StripListTransfer::destinationFound(const QString &caption, const QString &
 
     // The list is loaded over what the editor holds, as a list file's own
     // tail sets the type; a list named otherwise than ".kpx" is only copied.
-    const QString localList = QDir(listFolder).filePath(fileName);
-    if (localList.endsWith(kListFileExtension)) {
-        const QString problem = readKPX(m_editor, localList, m_ui.defaultCountry());
-        if (!problem.isEmpty())
-            failures.append(problem);
-    }
+    if (list)
+        fillFromListFile(m_editor, *list, m_ui.defaultCountry());
 
     std::vector<Copy> copies = pictureCopies(*found.destination, failures);
     runWithLogin<CopiesDone>(

@@ -3,6 +3,7 @@
 #include "competitoreditor.h"
 #include "core/shares/shareaccess.h"
 #include "core/strips/striptables.h"
+#include "listfile.h"
 
 #include <QObject>
 
@@ -49,7 +50,9 @@ public:
 
     bool isBusy() const { return m_busy; }
 
-    // The picker's list file dropped on a strip's caption.
+    // The picker's list file dropped on a strip's caption. A list whose name
+    // cannot name a file on the share, or that cannot be read whole, is
+    // refused before anything is asked or copied.
     void dropList(const QString &caption, const StripInfo &info, const QString &listFolder,
                   const QString &fileName);
     // The strip's own list file (the path it reported) into the editor.
@@ -93,8 +96,8 @@ private:
                       std::function<void(Result)> done, LoginAttempt attempt = {});
 
     bool refuseWhileBusy();
-    void destinationFound(const QString &caption, const QString &host, const QString &listFolder,
-                          const QString &fileName, const DestinationFound &found);
+    void destinationFound(const QString &caption, const QString &host, const QString &fileName,
+                          const std::optional<ListFileContents> &list, const DestinationFound &found);
     std::vector<Copy> pictureCopies(const QString &destination, QStringList &failures) const;
     void listRead(const QString &caption, const ShareRead &read);
     void end();

@@ -76,6 +76,9 @@ QString chooseListFile(QWidget *parent, const QString &initialFolder, bool save)
     // A new dialog each time: an empty file name in the lists folder.
     QFileDialog dialog(parent);
     dialog.setDirectory(initialFolder);
+    // The filters match letter case as Load List does, so the dialog offers
+    // no "LIST.KPX" that would then not be read.
+    dialog.setFilter(dialog.filter() | QDir::CaseSensitive);
     if (save) {
         dialog.setObjectName(u"cdgSaveList"_s);
         dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -25,8 +25,11 @@ void ListPicker::refresh()
     clear();
     if (m_folder.isEmpty())
         return;
-    const QStringList names = QDir(m_folder).entryList({QString::fromUtf16(kListFilePattern)},
-                                                       QDir::Files | QDir::Readable, QDir::Name);
+    // Only what Load List reads: the pattern's letter case counts, so a
+    // "LIST.KPX" from elsewhere is not offered.
+    const QStringList names =
+        QDir(m_folder).entryList({QString::fromUtf16(kListFilePattern)},
+                                 QDir::Files | QDir::Readable | QDir::CaseSensitive, QDir::Name);
     addItems(names);
     if (!selected.isEmpty()) {
         const QList<QListWidgetItem *> found = findItems(selected, Qt::MatchExactly);
