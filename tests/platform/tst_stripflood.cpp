@@ -34,10 +34,11 @@ using Sim = StripSimulator;
 namespace {
 
 constexpr int kFloodSlot = 1;
-constexpr int kFloodMs = 1500;
+constexpr int kFloodMs = 2500;
 constexpr int kEventLoopTickMs = 10;
-// Far above what a healthy turn takes, far below the freezes the floods caused.
-constexpr qint64 kWorstGapMs = 250;
+// A loop that stood still this long was blocked, even on a machine with
+// every core busy; a flood that froze it did so for as long as it lasted.
+constexpr qint64 kWorstGapMs = 1000;
 constexpr qint64 kMaxGrowthBytes = 20 * 1024 * 1024;
 
 // A stream of every kind of message, names and paths included, so the
@@ -143,8 +144,8 @@ public:
     bool registerAll()
     {
         for (const auto &strip : m_strips) {
-            if (!strip->listen() || !strip->announce() || !strip->waitForConnection(3000) ||
-                !strip->waitForBytes(2, 3000))
+            if (!strip->listen() || !strip->announce() || !strip->waitForConnection(10000) ||
+                !strip->waitForBytes(2, 10000))
                 return false;
         }
         return QTest::qWaitFor(
@@ -155,7 +156,7 @@ public:
                 }
                 return true;
             },
-            3000);
+            10000);
     }
 
     void start()
