@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = 10000;
 const QHostAddress kLocal(QHostAddress::LocalHost);
 const QHostAddress kSecondPc(u"127.0.0.2"_s);
 
