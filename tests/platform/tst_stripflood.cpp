@@ -34,10 +34,10 @@ using Sim = StripSimulator;
 namespace {
 
 constexpr int kFloodSlot = 1;
-constexpr int kFloodMs = 2500;
+constexpr int kFloodMs = 1500;
 constexpr int kEventLoopTickMs = 10;
 // A loop that stood still this long was blocked, even on a machine with
-// every core busy; a flood that froze it did so for as long as it lasted.
+// every core busy; the freezes the floods caused lasted seconds.
 constexpr qint64 kWorstGapMs = 1000;
 constexpr qint64 kMaxGrowthBytes = 20 * 1024 * 1024;
 
@@ -85,11 +85,12 @@ void spin(qint64 nanoseconds)
 
 // The real sockets, with what the program does with a datagram or a byte
 // (grid and window work) standing in as a fixed cost, so a flood outpaces
-// the monitor as it does in the full program.
+// the monitor as it does in the full program. At this cost a monitor that
+// emptied every full status socket in one turn would stand still for seconds.
 class CostlySockets final : public StripSockets
 {
 public:
-    static constexpr qint64 kNsPerDatagram = 30'000;
+    static constexpr qint64 kNsPerDatagram = 100'000;
     static constexpr qint64 kNsPerByte = 100;
 
     void setEvents(Events events) override
