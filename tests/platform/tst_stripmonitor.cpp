@@ -466,7 +466,8 @@ void TestStripMonitor::callLogKeepsNewestLinesCutShort()
     }
     const int lines = 2 + 2 * kRoundsEach * kCallers;
     QVERIFY(lines > StripMonitor::kCallLogMaxLines);
-    QTRY_COMPARE_WITH_TIMEOUT(appended.count(), lines, 3 * kWaitMs);
+    QVERIFY(QTest::qWaitFor([&] { return appended.count() >= lines; }, 2 * kWaitMs));
+    QCOMPARE(appended.count(), lines);
 
     const QString longLine = appended.first().at(0).toString();
     QCOMPARE(longLine, QString(u"Med to Strip 25 "_s + filler).left(StripMonitor::kMaxCallTextLength) +
