@@ -95,7 +95,7 @@ void TestStripStream::boutInfoAndScoreboardReachGridRepeaterAndSounds()
         from = cut;
         QTRY_COMPARE(m_arrivals, piece);
     }
-    QCOMPARE(repeater->label(RepeaterLabel::RightCountry).text, u"ITA"_s);
+    QTRY_COMPARE(repeater->label(RepeaterLabel::RightCountry).text, u"ITA"_s);
     QTRY_VERIFY(repeater->label(RepeaterLabel::LeftName).visible);
     QCOMPARE(repeater->label(RepeaterLabel::LeftName).text, u"Ann"_s);
     QCOMPARE(repeater->label(RepeaterLabel::Format).text, u"Pool"_s);
