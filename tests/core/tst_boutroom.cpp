@@ -21,7 +21,7 @@ using namespace framedstream;
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = 10000;
 const QByteArray kRequest("\xff\x00", 2);
 
 std::shared_ptr<const FencerPool> someFencers()
@@ -134,32 +134,43 @@ void TestBoutRoom::roomStreamsOnRequest()
 
 void TestBoutRoom::roomTimerKeepsThePace()
 {
+    // The room's own timer plays in real time: a message a beat and never
+    // more than the time allows (a slow machine can only fall behind), and
+    // in many small pieces rather than a burst now and then.
     const int strip = 912;
     StripSimulator simulator(strip);
     QVERIFY2(simulator.listen(), qPrintable(simulator.errorString()));
     BoutRoom room({&simulator}, someFencers(), 6);
+    // Started before the room, so its play time can never be ahead of this clock.
+    QElapsedTimer clock;
+    clock.start();
     room.start();
     const auto monitor = connectTo(QHostAddress(QHostAddress::LocalHost), strip);
     QVERIFY(monitor);
     monitor->write(kRequest);
 
+    // The state, then a second and a half of beats.
+    constexpr qsizetype kStateMessages = 4;
+    constexpr qsizetype kBeats = 1500 / BoutPlayer::kBeatMs;
     QByteArray stream;
     int arrivals = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 1500) {
-        QTest::qWait(5);
-        const QByteArray more = monitor->readAll();
-        arrivals += !more.isEmpty();
-        stream += more;
-    }
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QByteArray more = monitor->readAll();
+            arrivals += !more.isEmpty();
+            stream += more;
+            return frame(stream).messages.size() >= kStateMessages + kBeats;
+        },
+        kWaitMs));
+    const qint64 elapsed = clock.elapsed();
     const Framed framed = frame(stream);
     QVERIFY(framed.wellFormed);
     QCOMPARE(framed.messages.first().type, 1);
-    // The state, then about 37 messages in a second and a half, spread out rather than in bursts.
-    const qsizetype beats = framed.messages.size() - 4;
-    QVERIFY2(beats >= 30 && beats <= 42, qPrintable(QString::number(beats)));
-    QVERIFY2(arrivals >= 20, qPrintable(QString::number(arrivals)));
+    const qsizetype beats = framed.messages.size() - kStateMessages;
+    QVERIFY2(beats <= elapsed / BoutPlayer::kBeatMs + 2,
+             qPrintable(u"%1 beats in %2 ms"_s.arg(beats).arg(elapsed)));
+    // A timer ticking once a second would bring these beats in two or three pieces.
+    QVERIFY2(arrivals >= 8, qPrintable(QString::number(arrivals)));
 }
 
 void TestBoutRoom::toolPlaysTheSampleFencers()

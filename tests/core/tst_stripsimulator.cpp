@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = 10000;
 const QHostAddress kLocal(QHostAddress::LocalHost);
 const QHostAddress kSecondPc(u"127.0.0.2"_s);
 
@@ -517,10 +517,16 @@ void TestStripSimulator::toolServesTheMonitor()
     out += tool.readAllStandardOutput();
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tool.exitCode(), 0);
+    // The tool goes on calling meanwhile; its call lines may come between these.
+    QByteArray connection;
+    for (const QByteArray &line : out.split('\n')) {
+        if (!line.startsWith("strip 909: call "))
+            connection += line + '\n';
+    }
     const QByteArray expected = "strip 909: monitor connected\n"
                                 "strip 909: data request (ff 00)\n"
                                 "strip 909: connection closed\n";
-    QVERIFY2(out.contains(expected), out.constData());
+    QVERIFY2(connection.contains(expected), out.constData());
     QVERIFY2(out.endsWith("stopping; 0 strips connected\n"), out.constData());
 }
 

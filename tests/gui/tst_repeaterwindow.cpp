@@ -64,7 +64,7 @@ private:
     // Waits for the window to draw what changed, as it does within a frame.
     bool drawn() const
     {
-        return QTest::qWaitFor([this] { return !m_window->isRefreshPending(); }, 1000);
+        return QTest::qWaitFor([this] { return !m_window->isRefreshPending(); }, 5000);
     }
 
     AppContext m_context;
@@ -238,14 +238,18 @@ void TestRepeaterWindow::shownWindowDrawsOncePerFrame()
     QCOMPARE(m_window->windowTitle(), u"Strip 100"_s);
     QVERIFY(clock.elapsed() >= 15);
 
-    // Changes spread over several frames draw once a frame, not once each.
+    // Changes spread over several frames draw once a frame, not once each:
+    // no more drawings than frames (16 ms) went by, however slow the machine.
     titles.clear();
+    clock.restart();
     for (int n = 0; n < 40; ++n) {
         m_state->setStripCaption(u"Strip "_s + QString::number(n));
         QTest::qWait(2);
     }
     QVERIFY(drawn());
-    QVERIFY2(titles.count() < 20, qPrintable(QString::number(titles.count())));
+    const qint64 frames = clock.elapsed() / 16 + 1;
+    QVERIFY2(titles.count() <= frames,
+             qPrintable(u"%1 drawings in %2 frames"_s.arg(titles.count()).arg(frames)));
     QCOMPARE(m_window->windowTitle(), u"Strip Strip 39"_s);
 }
 

@@ -36,8 +36,9 @@ namespace {
 constexpr int kFloodSlot = 1;
 constexpr int kFloodMs = 1500;
 constexpr int kEventLoopTickMs = 10;
-// Far above what a healthy turn takes, far below the freezes the floods caused.
-constexpr qint64 kWorstGapMs = 250;
+// A loop that stood still this long was blocked, even on a machine with
+// every core busy; the freezes the floods caused lasted seconds.
+constexpr qint64 kWorstGapMs = 1000;
 constexpr qint64 kMaxGrowthBytes = 20 * 1024 * 1024;
 
 // A stream of every kind of message, names and paths included, so the
@@ -84,11 +85,12 @@ void spin(qint64 nanoseconds)
 
 // The real sockets, with what the program does with a datagram or a byte
 // (grid and window work) standing in as a fixed cost, so a flood outpaces
-// the monitor as it does in the full program.
+// the monitor as it does in the full program. At this cost a monitor that
+// emptied every full status socket in one turn would stand still for seconds.
 class CostlySockets final : public StripSockets
 {
 public:
-    static constexpr qint64 kNsPerDatagram = 30'000;
+    static constexpr qint64 kNsPerDatagram = 100'000;
     static constexpr qint64 kNsPerByte = 100;
 
     void setEvents(Events events) override
@@ -143,8 +145,8 @@ public:
     bool registerAll()
     {
         for (const auto &strip : m_strips) {
-            if (!strip->listen() || !strip->announce() || !strip->waitForConnection(3000) ||
-                !strip->waitForBytes(2, 3000))
+            if (!strip->listen() || !strip->announce() || !strip->waitForConnection(10000) ||
+                !strip->waitForBytes(2, 10000))
                 return false;
         }
         return QTest::qWaitFor(
@@ -155,7 +157,7 @@ public:
                 }
                 return true;
             },
-            3000);
+            10000);
     }
 
     void start()

@@ -12,9 +12,13 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -23,6 +27,63 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Deadline for what a loaded machine may take to deliver a datagram or make a
+// connection; the waits end as soon as the thing happened.
+constexpr int kWaitMs = 10000;
+
+// A strip's data port that takes no connection: its listener's backlog is
+// full, so the kernel drops further attempts and a connect waits as for a
+// host that never answers.
+class FullBacklog final
+{
+public:
+    explicit FullBacklog(int strip)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(quint16(stripDataPort(strip)));
+        if (m_listener < 0 ||
+            ::bind(m_listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(m_listener, 0) != 0)
+            return;
+        for (int n = 0; n < 3; ++n) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            m_fillers.push_back(fd);
+            ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        }
+        // The first filler takes the one place in the queue; the others wait
+        // unanswered, as the monitor's connect will.
+        pollfd first{m_fillers.front(), POLLOUT, 0};
+        m_full = ::poll(&first, 1, kWaitMs) == 1 && (first.revents & POLLOUT);
+    }
+    ~FullBacklog() { release(); }
+    FullBacklog(const FullBacklog &) = delete;
+    FullBacklog &operator=(const FullBacklog &) = delete;
+
+    bool isFull() const { return m_full; }
+    void release()
+    {
+        for (const int fd : m_fillers)
+            ::close(fd);
+        m_fillers.clear();
+        if (m_listener >= 0)
+            ::close(m_listener);
+        m_listener = -1;
+        m_full = false;
+    }
+
+private:
+    int m_listener = -1;
+    std::vector<int> m_fillers;
+    bool m_full = false;
+};
+
+} // namespace
 
 class TestStripMonitor : public QObject
 {
@@ -37,14 +98,16 @@ private Q_SLOTS:
     void callsOpenLogFlashAndCancel();
     void callsFromOtherHostsAndBadAddressesAreIgnored();
     void callFlasherRunsOnlyWhileACallIsOpen();
+    void callFlasherTimerFlashesUntilTheLastCallEnds();
     void announcementsCountOnlyFromTheirOwnAddress();
     void connectionThatHangsEndsAfterTimeout();
+    void connectTimerEndsAHangingConnection();
     void callLogKeepsNewestLinesCutShort();
     void callLogTimeFollowsTheLocale_data();
     void callLogTimeFollowsTheLocale();
     void stripClosingDropsSlotWithCalls();
     void watchdogDropsClosedSocketKeepingCalls();
-    void watchdogTimerDropsFiveSecondsAfterTheLastArrival();
+    void watchdogTimerDropsNoSoonerThanItsLengthAfterTheLastArrival();
     void podsRebindAndWatchdogDropsOldRegistrations();
     void selectListRefusesDuplicates();
     void labelClickTogglesRepeaterAndRequestsData();
@@ -53,16 +116,28 @@ private Q_SLOTS:
     void takenPortLeavesOnlyThatSlotDeaf();
 
 private:
+    // A monitor listening on the start-up slots; the call flasher ticks only
+    // when a test calls its handler.
+    void makeMonitor(const StripMonitor::TimerLengths &lengths = {});
     // Announces and waits until the monitor has connected and asked for data.
     void register_(StripSimulator &strip, int slot);
+    // Runs handler(slot) whenever a registered slot is dropped, for as long
+    // as guard lives.
+    void onDrop(QObject *guard, std::function<void(int)> handler);
 
     std::unique_ptr<StripMonitor> m_monitor;
 };
 
 void TestStripMonitor::init()
 {
-    m_monitor =
-        std::make_unique<StripMonitor>(std::make_unique<EpollStripSockets>(), QStringList{u"Finals Hall"_s});
+    makeMonitor();
+}
+
+void TestStripMonitor::makeMonitor(const StripMonitor::TimerLengths &lengths)
+{
+    m_monitor.reset();
+    m_monitor = std::make_unique<StripMonitor>(std::make_unique<EpollStripSockets>(),
+                                               QStringList{u"Finals Hall"_s}, lengths);
     m_monitor->setCallFlasherAutomatic(false); // ticks are driven by the tests
     m_monitor->setClock([] { return QTime(14, 5, 9); });
     m_monitor->bindStartupSlots();
@@ -78,9 +153,19 @@ void TestStripMonitor::register_(StripSimulator &strip, int slot)
 {
     QVERIFY(strip.listen());
     QVERIFY(strip.announce());
-    QVERIFY(strip.waitForConnection(3000));
-    QVERIFY(strip.waitForBytes(2, 3000));
-    QTRY_VERIFY(m_monitor->isDataConnected(slot));
+    QVERIFY(strip.waitForConnection(kWaitMs));
+    QVERIFY(strip.waitForBytes(2, kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(m_monitor->isDataConnected(slot), kWaitMs);
+}
+
+void TestStripMonitor::onDrop(QObject *guard, std::function<void(int)> handler)
+{
+    // A drop restarts the slot's stream once its registration is gone.
+    connect(m_monitor.get(), &StripMonitor::dataStreamRestarted, guard,
+            [this, handler = std::move(handler)](int slot) {
+                if (!m_monitor->tables().info[static_cast<std::size_t>(slot)].isRegistered())
+                    handler(slot);
+            });
 }
 
 void TestStripMonitor::announcementRegistersConnectsAndRequests()
@@ -136,7 +221,7 @@ void TestStripMonitor::onePcOnTwoSlotsShowsI()
     QVERIFY(otherHost.listen());
     QVERIFY(otherHost.announce());
     QTRY_COMPARE(m_monitor->cell(7).caption, u"7"_s);
-    QVERIFY(otherHost.waitForConnection(3000));
+    QVERIFY(otherHost.waitForConnection(kWaitMs));
 }
 
 void TestStripMonitor::callsOpenLogFlashAndCancel()
@@ -151,9 +236,10 @@ void TestStripMonitor::callsOpenLogFlashAndCancel()
     const QString line = u"Tech to Strip 9 and Med to Strip 9 14:05:09\r\n"_s;
     QCOMPARE(m_monitor->callLog(), u"Tech Call and Med Call Log:\r\n"_s + line + line);
 
-    // A repeated call writes nothing.
+    // A repeated call writes nothing; the path sent after it shows it was handled.
     QVERIFY(strip.sendCall(u"Med to Strip 9"_s));
-    QTest::qWait(50);
+    QVERIFY(strip.sendDataPath(u"PelkoData\\"_s));
+    QTRY_COMPARE(m_monitor->tables().info[9].dataFolderPath, u"PelkoData\\"_s);
     QCOMPARE(m_monitor->callLog().count(u"\r\n"_s), 3);
 
     // Markers flash; the legend markers flash too and turn steady again.
@@ -177,6 +263,11 @@ void TestStripMonitor::callsOpenLogFlashAndCancel()
 
 void TestStripMonitor::callFlasherRunsOnlyWhileACallIsOpen()
 {
+    QCOMPARE(m_monitor->callFlasher().interval(), StripMonitor::kCallFlasherMs);
+    // The timer runs, but here only the ticks the test makes come: a slow
+    // machine cannot slip one of its own in between.
+    constexpr int kAnHour = 3'600'000;
+    makeMonitor({.callFlasherMs = kAnHour});
     m_monitor->setCallFlasherAutomatic(true);
     QVERIFY(!m_monitor->callFlasher().isActive());
     StripSimulator strip(9);
@@ -186,7 +277,7 @@ void TestStripMonitor::callFlasherRunsOnlyWhileACallIsOpen()
     QVERIFY(strip.sendCall(u"Med to Strip 9"_s));
     QTRY_VERIFY(m_monitor->tables().medCall[9]);
     QVERIFY(m_monitor->callFlasher().isActive());
-    QCOMPARE(m_monitor->callFlasher().interval(), StripMonitor::kCallFlasherMs);
+    QCOMPARE(m_monitor->callFlasher().interval(), kAnHour);
     m_monitor->callFlasherTick();
     QVERIFY(!m_monitor->legendMedMarkerVisible());
 
@@ -207,6 +298,30 @@ void TestStripMonitor::callFlasherRunsOnlyWhileACallIsOpen()
     m_monitor->callFlasherTick();
     QVERIFY(m_monitor->legendTechMarkerVisible());
     QVERIFY(!m_monitor->callFlasher().isActive());
+}
+
+void TestStripMonitor::callFlasherTimerFlashesUntilTheLastCallEnds()
+{
+    // The real timer at a short length: the legend marker flashes while the
+    // call is open, and once it has ended the timer lights it and rests.
+    makeMonitor({.callFlasherMs = 20});
+    m_monitor->setCallFlasherAutomatic(true);
+    QList<bool> legend;
+    QObject guard;
+    connect(m_monitor.get(), &StripMonitor::legendChanged, &guard,
+            [&] { legend.append(m_monitor->legendMedMarkerVisible()); });
+    StripSimulator strip(9);
+    register_(strip, 9);
+
+    QVERIFY(strip.sendCall(u"Med to Strip 9"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(legend.count(false) >= 2 && legend.count(true) >= 2, kWaitMs);
+    QVERIFY(m_monitor->callFlasher().isActive());
+
+    QVERIFY(strip.sendCall(u"Cancel Med"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_monitor->callFlasher().isActive(), kWaitMs);
+    QVERIFY(!m_monitor->tables().medCall[9]);
+    QVERIFY(m_monitor->legendMedMarkerVisible());
+    QVERIFY(legend.last());
 }
 
 void TestStripMonitor::callsFromOtherHostsAndBadAddressesAreIgnored()
@@ -252,29 +367,9 @@ void TestStripMonitor::announcementsCountOnlyFromTheirOwnAddress()
 
 void TestStripMonitor::connectionThatHangsEndsAfterTimeout()
 {
-    // A data port whose backlog is full: the kernel drops further
-    // connection attempts, so a connect waits as for a host that never answers.
     const int strip = 21;
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    QVERIFY(listener >= 0);
-    const auto closeListener = qScopeGuard([listener] { ::close(listener); });
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(quint16(stripDataPort(strip)));
-    QVERIFY(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
-    QVERIFY(::listen(listener, 0) == 0);
-    std::vector<int> fillers;
-    const auto closeFillers = qScopeGuard([&fillers] {
-        for (const int fd : fillers)
-            ::close(fd);
-    });
-    for (int n = 0; n < 3; ++n) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        fillers.push_back(fd);
-        ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-    }
-    QTest::qWait(100);
+    FullBacklog hanging(strip);
+    QVERIFY(hanging.isFull());
 
     StripSimulator strip21(strip);
     QVERIFY(strip21.announce());
@@ -290,39 +385,100 @@ void TestStripMonitor::connectionThatHangsEndsAfterTimeout()
 
     // The next announcement tries again, and a connection made in time
     // stops the timer.
-    ::close(listener);
-    for (const int fd : fillers)
-        ::close(fd);
-    fillers.clear();
+    hanging.release();
     QVERIFY(strip21.listen());
     QVERIFY(strip21.announce());
-    QVERIFY(strip21.waitForConnection(3000));
+    QVERIFY(strip21.waitForConnection(kWaitMs));
     QTRY_VERIFY(m_monitor->isDataConnected(strip));
     QVERIFY(!m_monitor->isConnectTimerRunning(strip));
 }
 
+void TestStripMonitor::connectTimerEndsAHangingConnection()
+{
+    // The real timer at a short length: the slot goes no sooner than that
+    // after the announcement, and a connection made in time is kept.
+    constexpr int kConnectTimeoutMs = 300;
+    makeMonitor({.connectTimeoutMs = kConnectTimeoutMs});
+    const int strip = 24;
+    FullBacklog hanging(strip);
+    QVERIFY(hanging.isFull());
+    QElapsedTimer clock;
+    qint64 droppedAt = -1;
+    QObject guard;
+    onDrop(&guard, [&](int slot) {
+        if (slot == strip && droppedAt < 0)
+            droppedAt = clock.elapsed();
+    });
+
+    StripSimulator strip24(strip);
+    clock.start();
+    QVERIFY(strip24.announce());
+    QVERIFY(QTest::qWaitFor([&] { return droppedAt >= 0; }, kConnectTimeoutMs + kWaitMs));
+    // A coarse timer may fire up to 5% early.
+    QVERIFY2(droppedAt >= kConnectTimeoutMs * 19 / 20, qPrintable(QString::number(droppedAt)));
+    QVERIFY(!m_monitor->isDataConnected(strip));
+    QVERIFY(!m_monitor->isConnectTimerRunning(strip));
+    QVERIFY(!m_monitor->cell(strip).enabled);
+
+    hanging.release();
+    QVERIFY(strip24.listen());
+    QVERIFY(strip24.announce());
+    QVERIFY(strip24.waitForConnection(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(m_monitor->isDataConnected(strip), kWaitMs);
+    QTest::qWait(2 * kConnectTimeoutMs);
+    QVERIFY(m_monitor->isDataConnected(strip));
+    QVERIFY(m_monitor->tables().info[strip].isRegistered());
+    QCOMPARE(strip24.connectionCount(), 1);
+}
+
 void TestStripMonitor::callLogKeepsNewestLinesCutShort()
 {
-    StripSimulator strip(22);
-    register_(strip, 22);
-    QSignalSpy appended(m_monitor.get(), &StripMonitor::callLogAppended);
-    // A huge call text is cut; then enough short calls to pass the limit,
-    // sent in batches so the status socket's buffer never overflows.
-    const QString filler(60000, u'x');
-    QVERIFY(strip.sendCall(u"Med to Strip 22 "_s + filler));
-    QTRY_COMPARE(appended.count(), 1);
-    const int calls = StripMonitor::kCallLogMaxLines + 10;
-    for (int sent = 1; sent < calls;) {
-        for (int n = 0; n < 100 && sent < calls; ++n, ++sent)
-            QVERIFY(strip.sendCall(sent % 2 == 0 ? u"Med to Strip 22"_s : u"Cancel Med"_s));
-        QTRY_COMPARE(appended.count(), sent);
+    // A room of strips calling at once: enough lines to pass the limit, and
+    // first a huge call text, which is cut. Each slot's socket hands over one
+    // datagram a turn, so many callers fill the log in few turns; none gets
+    // more datagrams than its status socket's buffer holds.
+    constexpr int kFirstSlot = 25;
+    constexpr int kCallers = 40;
+    constexpr int kRoundsEach = 25;
+    std::vector<std::unique_ptr<StripSimulator>> strips;
+    for (int slot = kFirstSlot; slot < kFirstSlot + kCallers; ++slot) {
+        strips.push_back(std::make_unique<StripSimulator>(slot, QHostAddress(u"127.0.1.%1"_s.arg(slot))));
+        QVERIFY(strips.back()->listen());
+        QVERIFY(strips.back()->announce());
     }
-    const QString log = m_monitor->callLog();
-    QVERIFY(log.startsWith(u"Tech Call and Med Call Log:\r\n"_s));
-    QCOMPARE(log.count(u"\r\n"_s), 1 + StripMonitor::kCallLogMaxLines);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return std::all_of(strips.cbegin(), strips.cend(),
+                               [&](const auto &strip) { return m_monitor->isDataConnected(strip->strip()); });
+        },
+        kWaitMs));
+
+    QSignalSpy appended(m_monitor.get(), &StripMonitor::callLogAppended);
+    StripSimulator &first = *strips.front();
+    const QString filler(60000, u'x');
+    QVERIFY(first.sendCall(u"Med to Strip 25 "_s + filler));
+    QVERIFY(first.sendCall(u"Cancel Med"_s));
+    for (int round = 0; round < kRoundsEach; ++round) {
+        for (const auto &strip : strips) {
+            QVERIFY(strip->sendCall(u"Med to Strip %1"_s.arg(strip->strip())));
+            QVERIFY(strip->sendCall(u"Cancel Med"_s));
+        }
+    }
+    const int lines = 2 + 2 * kRoundsEach * kCallers;
+    QVERIFY(lines > StripMonitor::kCallLogMaxLines);
+    QVERIFY(QTest::qWaitFor([&] { return appended.count() >= lines; }, 2 * kWaitMs));
+    QCOMPARE(appended.count(), lines);
+
     const QString longLine = appended.first().at(0).toString();
-    QCOMPARE(longLine, QString(u"Med to Strip 22 "_s + filler).left(StripMonitor::kMaxCallTextLength) +
+    QCOMPARE(longLine, QString(u"Med to Strip 25 "_s + filler).left(StripMonitor::kMaxCallTextLength) +
                            u" 14:05:09\r\n"_s);
+    // The heading, then the newest lines as they came.
+    QString newest;
+    for (qsizetype line = lines - StripMonitor::kCallLogMaxLines; line < lines; ++line)
+        newest += appended.at(line).at(0).toString();
+    const QString log = m_monitor->callLog();
+    QCOMPARE(log.count(u"\r\n"_s), 1 + StripMonitor::kCallLogMaxLines);
+    QCOMPARE(log, u"Tech Call and Med Call Log:\r\n"_s + newest);
     QVERIFY(log.endsWith(u"Cancel Med 14:05:09\r\n"_s));
     QVERIFY(log.size() < 2 * StripMonitor::kCallLogMaxLines * (StripMonitor::kMaxCallTextLength + 12));
 }
@@ -409,28 +565,42 @@ void TestStripMonitor::watchdogDropsClosedSocketKeepingCalls()
     QVERIFY(m_monitor->cell(14).techMarkerVisible);
 }
 
-void TestStripMonitor::watchdogTimerDropsFiveSecondsAfterTheLastArrival()
+void TestStripMonitor::watchdogTimerDropsNoSoonerThanItsLengthAfterTheLastArrival()
 {
-    // The real timer, not its tick handler: data keeps the slot's count
-    // starting afresh, and once the program has closed the socket the slot
-    // goes five seconds after the last arrival.
-    StripSimulator strip(15);
-    register_(strip, 15);
+    // The real timer at a short length, not its tick handler: data arriving
+    // over more than one length keeps the slot's count starting afresh, and
+    // once the program has closed the socket the slot goes no sooner than the
+    // length after the last arrival.
+    constexpr int kWatchdogMs = 400;
+    makeMonitor({.watchdogMs = kWatchdogMs});
+    int arrivals = 0;
+    m_monitor->setStreamHandler([&arrivals](int slot, const QByteArray &) { arrivals += slot == 15; });
+    const auto noHandler = qScopeGuard([this] { m_monitor->setStreamHandler({}); });
     QElapsedTimer clock;
     clock.start();
-    for (int n = 0; n < 4; ++n) {
+    qint64 droppedAt = -1;
+    QObject guard;
+    onDrop(&guard, [&](int slot) {
+        if (slot == 15 && droppedAt < 0)
+            droppedAt = clock.elapsed();
+    });
+    StripSimulator strip(15);
+    register_(strip, 15);
+
+    qint64 lastSent = 0;
+    for (int n = 1; n <= 5; ++n) {
+        if (n > 1)
+            QTest::qWait(kWatchdogMs / 2);
+        lastSent = clock.elapsed();
         QVERIFY(strip.sendData(QByteArray(1, '\0')));
-        QTest::qWait(500);
+        QTRY_COMPARE_WITH_TIMEOUT(arrivals, n, kWaitMs);
     }
-    QVERIFY(strip.sendData(QByteArray(1, '\0')));
-    QTest::qWait(100);
-    const qint64 lastArrival = clock.elapsed();
     m_monitor->optStripNumbersClick(); // closes the data socket without a drop
     QVERIFY(m_monitor->tables().info[15].isRegistered());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_monitor->tables().info[15].isRegistered(), 8000);
-    const qint64 quiet = clock.elapsed() - lastArrival;
-    QVERIFY2(quiet >= StripMonitor::kWatchdogMs - 200, qPrintable(QString::number(quiet)));
-    QVERIFY(m_monitor->isWatchdogRunning(15) == false);
+    QVERIFY(QTest::qWaitFor([&] { return droppedAt >= 0; }, kWatchdogMs + kWaitMs));
+    QVERIFY2(droppedAt - lastSent >= kWatchdogMs, qPrintable(QString::number(droppedAt - lastSent)));
+    QVERIFY(!m_monitor->tables().info[15].isRegistered());
+    QVERIFY(!m_monitor->isWatchdogRunning(15));
 }
 
 void TestStripMonitor::podsRebindAndWatchdogDropsOldRegistrations()
@@ -486,7 +656,7 @@ void TestStripMonitor::labelClickTogglesRepeaterAndRequestsData()
     register_(strip, 16);
     m_monitor->lblStripClick(16);
     QVERIFY(m_monitor->isRepeaterVisible(16));
-    QVERIFY(strip.waitForBytes(4, 3000));
+    QVERIFY(strip.waitForBytes(4, kWaitMs));
     QCOMPARE(strip.received(), QByteArray::fromHex("ff00ff00"));
 
     m_monitor->lblStripClick(16);

@@ -78,7 +78,8 @@ void TestStripStream::boutInfoAndScoreboardReachGridRepeaterAndSounds()
     RepeaterState *repeater = m_monitor->repeater(kStrip);
     QVERIFY(repeater);
 
-    // Cut inside the fixed part and inside a string, as TCP may.
+    // Cut inside the fixed part and inside a string, as TCP may: each piece
+    // goes once the one before it has arrived, so no two come together.
     const QByteArray boutInfo = StripSimulator::boutInfoMessage({.format = 2,
                                                                  .boutsToGo = 4,
                                                                  .dataPath = u"\\\\PC12\\share\\data"_s,
@@ -86,9 +87,15 @@ void TestStripStream::boutInfoAndScoreboardReachGridRepeaterAndSounds()
                                                                  .leftCountry = u"FRA"_s,
                                                                  .rightName = u"Bea"_s,
                                                                  .rightCountry = u"ITA"_s});
-    QVERIFY(strip.sendDataSplit(boutInfo, {3, 20}, 50));
+    const QList<qsizetype> cuts{3, 20, boutInfo.size()};
+    qsizetype from = 0;
+    for (int piece = 1; piece <= cuts.size(); ++piece) {
+        const qsizetype cut = cuts.at(piece - 1);
+        QVERIFY(strip.sendData(boutInfo.sliced(from, cut - from)));
+        from = cut;
+        QTRY_COMPARE(m_arrivals, piece);
+    }
     QTRY_COMPARE(repeater->label(RepeaterLabel::RightCountry).text, u"ITA"_s);
-    QVERIFY2(m_arrivals >= 2, "the message came in one piece; nothing was put together");
     QTRY_VERIFY(repeater->label(RepeaterLabel::LeftName).visible);
     QCOMPARE(repeater->label(RepeaterLabel::LeftName).text, u"Ann"_s);
     QCOMPARE(repeater->label(RepeaterLabel::Format).text, u"Pool"_s);

@@ -150,22 +150,6 @@ void StripSimulator::closeConnection()
         socket->disconnectFromHost();
 }
 
-bool StripSimulator::sendDataSplit(const QByteArray &bytes, const QList<int> &cuts, int pauseMs)
-{
-    qsizetype from = 0;
-    for (int cut : cuts) {
-        if (cut < from || cut > bytes.size()) {
-            m_error = u"cut %1 is not within %2..%3"_s.arg(cut).arg(from).arg(bytes.size());
-            return false;
-        }
-        if (!sendData(bytes.sliced(from, cut - from)))
-            return false;
-        from = cut;
-        QTest::qWait(pauseMs);
-    }
-    return sendData(bytes.sliced(from));
-}
-
 bool StripSimulator::sendBroadcast(const QByteArray &datagram, quint16 port)
 {
     if (!isLoopbackIPv4(m_monitorAddress)) {

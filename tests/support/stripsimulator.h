@@ -79,9 +79,6 @@ public:
     bool waitForDisconnection(int timeoutMs);          // true at once when not connected
     bool waitForBytes(qsizetype count, int timeoutMs); // count bytes in total on the current connection
     bool sendData(const QByteArray &bytes);
-    // The bytes in pieces cut at the given offsets (ascending, within the
-    // bytes), with a pause between pieces so each tends to arrive on its own.
-    bool sendDataSplit(const QByteArray &bytes, const QList<int> &cuts, int pauseMs);
     void closeConnection(); // an orderly close: the monitor sees the end of the stream
 
     // A datagram, such as a double-strip broadcast, to a UDP port on the

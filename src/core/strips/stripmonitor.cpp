@@ -14,8 +14,14 @@ const QByteArray StripMonitor::kDataRequest = QByteArray::fromHex("ff00");
 
 StripMonitor::StripMonitor(std::unique_ptr<StripSockets> sockets, const QStringList &customStripNames,
                            QObject *parent)
-    : QObject(parent), m_customStripNames(customStripNames), m_sockets(std::move(sockets)),
-      m_clock([] { return QTime::currentTime(); })
+    : StripMonitor(std::move(sockets), customStripNames, TimerLengths{}, parent)
+{
+}
+
+StripMonitor::StripMonitor(std::unique_ptr<StripSockets> sockets, const QStringList &customStripNames,
+                           const TimerLengths &lengths, QObject *parent)
+    : QObject(parent), m_lengths(lengths), m_customStripNames(customStripNames),
+      m_sockets(std::move(sockets)), m_clock([] { return QTime::currentTime(); })
 {
     Q_ASSERT(m_sockets);
     StripSockets::Events events;
@@ -39,13 +45,13 @@ StripMonitor::StripMonitor(std::unique_ptr<StripSockets> sockets, const QStringL
     for (int slot = 1; slot <= kStripSlotCount; ++slot) {
         Slot &s = slotAt(slot);
         s.view.caption = designCaption(slot);
-        s.watchdog.setInterval(kWatchdogMs);
+        s.watchdog.setInterval(m_lengths.watchdogMs);
         connect(&s.watchdog, &QTimer::timeout, this, [this, slot] { watchdogTimeout(slot); });
         s.connectTimer.setSingleShot(true);
-        s.connectTimer.setInterval(kConnectTimeoutMs);
+        s.connectTimer.setInterval(m_lengths.connectTimeoutMs);
         connect(&s.connectTimer, &QTimer::timeout, this, [this, slot] { connectTimeoutTick(slot); });
     }
-    m_callFlasher.setInterval(kCallFlasherMs);
+    m_callFlasher.setInterval(m_lengths.callFlasherMs);
     connect(&m_callFlasher, &QTimer::timeout, this, &StripMonitor::callFlasherTick);
 }
 
@@ -416,13 +422,13 @@ void StripMonitor::dataConnected(int slot)
 
 void StripMonitor::dataArrived(int slot, const QByteArray &bytes)
 {
-    // Every arrival restarts the watchdog's 5 s. Restarting the timer itself
+    // Every arrival restarts the watchdog's count. Restarting the timer itself
     // each time would cost a timer change per message of a busy room; the
     // arrival's time is noted instead, and the timer catches up when it fires.
     Slot &s = slotAt(slot);
     s.sinceArrival.start();
     if (!s.watchdog.isActive())
-        s.watchdog.start(kWatchdogMs);
+        s.watchdog.start(m_lengths.watchdogMs);
     if (m_streamHandler)
         m_streamHandler(slot, bytes);
 }
@@ -432,13 +438,13 @@ void StripMonitor::watchdogTimeout(int slot)
     Slot &s = slotAt(slot);
     if (s.sinceArrival.isValid()) {
         const qint64 quiet = s.sinceArrival.elapsed();
-        if (quiet < kWatchdogMs) {
-            s.watchdog.start(int(kWatchdogMs - quiet));
+        if (quiet < m_lengths.watchdogMs) {
+            s.watchdog.start(int(m_lengths.watchdogMs - quiet));
             return;
         }
     }
-    if (s.watchdog.interval() != kWatchdogMs)
-        s.watchdog.start(kWatchdogMs);
+    if (s.watchdog.interval() != m_lengths.watchdogMs)
+        s.watchdog.start(m_lengths.watchdogMs);
     watchdogTick(slot);
 }
 
@@ -475,7 +481,7 @@ void StripMonitor::dropSlot(int slot)
         s.repeater->setStripCaption(s.view.caption);
     }
     s.watchdog.stop();
-    s.watchdog.setInterval(kWatchdogMs);
+    s.watchdog.setInterval(m_lengths.watchdogMs);
     s.sinceArrival.invalidate();
     s.connectTimer.stop();
     Q_EMIT cellChanged(slot);

@@ -40,8 +40,19 @@ public:
     static constexpr int kMaxCallTextLength = 200;
     static const QByteArray kDataRequest;
 
+    // How long the timers run. The program keeps the lengths above; tests
+    // shorten them to see the real timers fire without waiting seconds.
+    struct TimerLengths
+    {
+        int watchdogMs = kWatchdogMs;
+        int connectTimeoutMs = kConnectTimeoutMs;
+        int callFlasherMs = kCallFlasherMs;
+    };
+
     StripMonitor(std::unique_ptr<StripSockets> sockets, const QStringList &customStripNames,
                  QObject *parent = nullptr);
+    StripMonitor(std::unique_ptr<StripSockets> sockets, const QStringList &customStripNames,
+                 const TimerLengths &lengths, QObject *parent = nullptr);
     ~StripMonitor() override;
 
     // The call sound plays through it; none in tests that don't listen.
@@ -129,7 +140,7 @@ private:
     {
         StripCellView view;
         QTimer watchdog;
-        // When data last arrived; the watchdog counts its 5 s from then.
+        // When data last arrived; the watchdog counts its length from then.
         QElapsedTimer sinceArrival;
         QTimer connectTimer;
         int dataPort = 0; // the remote port of the status socket; 0 while unbound
@@ -158,6 +169,7 @@ private:
     void setRepeaterVisible(int slot, bool visible);
     void createRepeater(int slot);
 
+    const TimerLengths m_lengths;
     QStringList m_customStripNames;
     StripTables m_tables;
     std::unique_ptr<StripSockets> m_sockets;
