@@ -83,6 +83,7 @@ private Q_SLOTS:
     void saveButtonFollowsTheUnsavedFlag();
     void failedSaveIsShown();
     void saveKeepsAFileItCouldNotRead();
+    void readingTellsOfReplacedCharacters();
     void defaultCountryButtons();
     void resetEditorEmptiesBoxesAndPreviews();
     void deleteAsksFirst_data();
@@ -547,6 +548,24 @@ void TestDatabasePanel::saveKeepsAFileItCouldNotRead()
     m_database->setUnsaved(true);
     QTest::mouseClick(m_panel->cmdSaveDatabase(), Qt::LeftButton);
     QCOMPARE(m_shown.size(), 1);
+}
+
+void TestDatabasePanel::readingTellsOfReplacedCharacters()
+{
+    // Saved by an editor as UTF-8: a name Windows-1252 cannot hold.
+    QVERIFY(testfiles::writeBytes(m_folders.dataFolder + u"fencers.csv"_s,
+                                  "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\n"
+                                  "\xc5\x81ukasz,Jan,,,,Poland\nZo\xc3\xab,Chlo\xc3\xa9,,,,France\n"));
+    for (DatabaseListModel *list : {&m_database->fencers(), &m_database->clubs(), &m_database->countries()})
+        list->clear();
+    SkipProgress progress;
+    m_panel->readDatabaseFiles(progress);
+
+    QCOMPARE(m_database->fencers().entry(0).text, u"Lukasz, Jan"_s);
+    QCOMPARE(m_database->fencers().entry(1).text, u"Zo\u00eb, Chlo\u00e9"_s);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].icon, QMessageBox::Information);
+    QCOMPARE(m_shown[0].text, fittedRowsNotice(1));
 }
 
 void TestDatabasePanel::defaultCountryButtons()

@@ -241,7 +241,11 @@ void DatabasePanel::setUpColumns()
 
 void DatabasePanel::readDatabaseFiles(DatabaseReadProgress &progress)
 {
-    DatabaseReader(m_database, m_folders.dataFolder, progress).run();
+    DatabaseReader reader(m_database, m_folders.dataFolder, progress);
+    reader.run();
+    if (reader.fittedRows() > 0)
+        m_showMessage(QMessageBox::Information, QString::fromUtf16(kProgramTitle),
+                      fittedRowsNotice(reader.fittedRows()));
 }
 
 LoadScreen *DatabasePanel::loadScreen()
