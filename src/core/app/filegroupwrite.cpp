@@ -59,6 +59,16 @@ QString resolvedFilePath(const QString &path)
     return path;
 }
 
+QString syncToDisk(QFile &file)
+{
+    if (!file.flush())
+        return file.errorString();
+    if (::fsync(file.handle()) == 0)
+        return {};
+    const int error = errno;
+    return syncUnsupported(error) ? QString() : systemError(error);
+}
+
 FileGroupWrite::FileGroupWrite(StepHook hook) : m_hook(std::move(hook)) {}
 
 FileGroupWrite::~FileGroupWrite()
@@ -108,10 +118,10 @@ bool FileGroupWrite::stage(const QString &path, const QByteArray &bytes)
         file.setPermissions(old.permissions());
 
     QString error;
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    if (file.write(bytes) != bytes.size())
         error = file.errorString();
-    else if (::fsync(file.handle()) != 0 && !syncUnsupported(errno))
-        error = systemError(errno);
+    else
+        error = syncToDisk(file);
     file.close();
     if (error.isEmpty() && file.error() != QFileDevice::NoError)
         error = file.errorString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -61,3 +62,8 @@ private:
 // The file a path stands for once symbolic links are followed; the path
 // itself when it is no link (or a loop of links).
 QString resolvedFilePath(const QString &path);
+
+// Flushes a file open for writing and syncs it to disk, as a save does before
+// the rename that makes it the file. "" when that worked or the file system
+// cannot sync at all; otherwise why not.
+QString syncToDisk(QFile &file);
