@@ -19,13 +19,24 @@ bool typesCharacter(const QKeyEvent *event)
     if (text.isEmpty() || !text.front().isPrint())
         return false;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    return !(modifiers & Qt::ControlModifier) || (modifiers & Qt::AltModifier);
+    return !modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::AltModifier);
+}
+
+bool isBackspaceOrDelete(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
 }
 
 bool deletesText(const QKeyEvent *event)
 {
-    return event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
-           event->matches(QKeySequence::Cut) || event->matches(QKeySequence::DeleteCompleteLine);
+    return isBackspaceOrDelete(event) || event->matches(QKeySequence::Cut) ||
+           event->matches(QKeySequence::DeleteCompleteLine);
+}
+
+bool hasCommandModifier(const QKeyEvent *event)
+{
+    return event->modifiers().testAnyFlags(Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
+                                           Qt::MetaModifier);
 }
 
 } // namespace
@@ -48,12 +59,14 @@ bool SearchBox::completionShown() const
 void SearchBox::keyPressEvent(QKeyEvent *event)
 {
     const bool deleting = deletesText(event);
-    if (completionShown() && (deleting || typesCharacter(event))) {
-        // The completion is only offered: typing goes on from, and deleting
-        // goes back to, what the user typed.
+    const bool takesCompletionAway = isBackspaceOrDelete(event) && !hasCommandModifier(event);
+    if (completionShown() && (takesCompletionAway || typesCharacter(event))) {
+        // The completion is only offered: typing goes on from, and Backspace
+        // goes back to, what the user typed. Other keys act on it as on any
+        // selected text.
         m_completion.clear();
-        m_deleting = deleting;
-        setText(deleting ? m_typed : m_typed + event->text());
+        m_deleting = takesCompletionAway;
+        setText(takesCompletionAway ? m_typed : m_typed + event->text());
         m_deleting = false;
         event->accept();
         return;
