@@ -323,7 +323,7 @@ void TestImporter::exportsInEitherEncoding_data()
         << QList<QByteArray>{saved[0], saved[2]} << 0;
 }
 
-// The reviewer's export: UTF-8 from another program, read as UTF-8 and saved
+// An export another program wrote in UTF-8 is read as UTF-8 and saved
 // as Windows-1252; what Windows-1252 cannot hold is replaced and counted.
 void TestImporter::exportsInEitherEncoding()
 {
