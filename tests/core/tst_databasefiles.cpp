@@ -238,6 +238,10 @@ void TestDatabaseFiles::readsCountries_data()
         << QByteArray("\"FRA\"xx ,France,fra.bmp") << QStringList{u"France|FRA|fra.bmp"_s};
     QTest::newRow("Windows-1252 text")
         << QByteArray("CIV,C\xf4te d'Ivoire,civ.bmp\r\n") << QStringList{u"C\u00f4te d'Ivoire|CIV|civ.bmp"_s};
+    QTest::newRow("UTF-8 text, as an editor saves it")
+        << QByteArray("CIV,C\xc3\xb4te d'Ivoire,civ.bmp\r\n") << QStringList{u"C\u00f4te d'Ivoire|CIV|civ.bmp"_s};
+    QTest::newRow("UTF-8 with its mark")
+        << QByteArray("\xef\xbb\xbf" "FRA,France,fra.bmp\r\n") << QStringList{u"France|FRA|fra.bmp"_s};
     QTest::newRow("ends after the name: kept without a flag")
         << QByteArray("FRA,France,fra.bmp\r\nGER,Germany\r\n")
         << QStringList{u"France|FRA|fra.bmp"_s, u"Germany|GER|"_s};

@@ -96,6 +96,7 @@ private Q_SLOTS:
     void readsEditedFiles_data();
     void readsEditedFiles();
     void readsCountriesAlone();
+    void replacesWhatTheFilesCannotStore();
     void answerOfMessageBox();
 };
 
@@ -329,10 +330,21 @@ void TestDatabaseReader::readsEditedFiles_data()
     QTest::newRow("a CR among LF line ends")
         << QByteArray("Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\nSmith,John\r")
         << QByteArray("Club Name,Club Abrev\nClub A,CA\r") << QStringList{} << QStringList{};
-    // Without its mark, UTF-8 is taken for Windows-1252, as it always was.
+    // Valid UTF-8 with letters beyond ASCII: an editor saved it so, for
+    // Windows-1252 bytes of accented letters never are.
     QTest::newRow("UTF-8 without a byte-order mark")
         << kFencersHeaderLine + "M\xc3\xbcller,Ann\r\n"
-        << QByteArray() << QStringList{u"M\u00c3\u00bcller, Ann|M\u00c3\u00bcller|Ann||||"_s}
+        << QByteArray() << QStringList{u"M\u00fcller, Ann|M\u00fcller|Ann||||"_s} << QStringList{};
+    QTest::newRow("UTF-8 without a byte-order mark, LF line ends")
+        << QByteArray("Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\n"
+                      "Zo\xc3\xab,Chlo\xc3\xa9,,Fechtclub K\xc3\xb6ln,FK,Germany\n")
+        << QByteArray("Club Name,Club Abrev\nFechtclub K\xc3\xb6ln,FK\n")
+        << QStringList{u"Zo\u00eb, Chlo\u00e9|Zo\u00eb|Chlo\u00e9||Fechtclub K\u00f6ln|FK|Germany"_s}
+        << QStringList{u"Fechtclub K\u00f6ln|FK"_s};
+    // One byte that is no UTF-8 makes the whole file Windows-1252.
+    QTest::newRow("Windows-1252 with a UTF-8 look-alike")
+        << kFencersHeaderLine + "M\xc3\xbcller,J\xf6rg\r\n"
+        << QByteArray() << QStringList{u"M\u00c3\u00bcller, J\u00f6rg|M\u00c3\u00bcller|J\u00f6rg||||"_s}
         << QStringList{};
 }
 
@@ -369,6 +381,35 @@ void TestDatabaseReader::readsCountriesAlone()
     QCOMPARE(database.fencerLabelText(), fencerCountText(0));
     QVERIFY(!reader.clubQuestionAsked());
     QCOMPARE(progress.log.last(), u"hide window"_s);
+}
+
+// A file saved as UTF-8 may hold letters Windows-1252 lacks: the lists hold
+// them as a save will write them, and the rows are counted for the user.
+void TestDatabaseReader::replacesWhatTheFilesCannotStore()
+{
+    DataFolder folder;
+    folder.write(u"fencers.csv"_s, kFencersHeaderLine + "\xc5\x81ukasz,Wa\xc5\x82\xc4\x99sa,,\xc5\x81\xc3\xb3" "d\xc5\xba AZS,AZS,"
+                                                      "Poland\r\n"
+                                                      "\xc3\x85sa,Berg,,,,Sweden\r\n");
+    folder.write(u"clubs.csv"_s, kClubsHeaderLine + "\xc5\x81\xc3\xb3" "d\xc5\xba AZS,AZS\r\n");
+    folder.write(u"countries.csv"_s, "VIE,Vi\xe1\xbb\x87t Nam,vie.bmp\r\nPOL,Poland,pol.bmp\r\n");
+    Database database;
+    RecordingProgress progress;
+    DatabaseReader reader(database, folder.path(), progress);
+    reader.run();
+
+    QCOMPARE(flat(database.fencers()),
+             (QStringList{u"Lukasz, Walesa|Lukasz|Walesa||L\u00f3dz AZS|AZS|Poland"_s,
+                          u"\u00c5sa, Berg|\u00c5sa|Berg||||Sweden"_s}));
+    QCOMPARE(flat(database.clubs()), QStringList{u"L\u00f3dz AZS|AZS"_s});
+    QCOMPARE(flat(database.countries()),
+             (QStringList{u"Viet Nam|VIE|vie.bmp"_s, u"Poland|POL|pol.bmp"_s}));
+    QCOMPARE(reader.fittedRows(), 3);
+    QCOMPARE(fittedRowsNotice(reader.fittedRows()),
+             u"3 rows of the database files hold characters that Windows-1252 cannot store. They are shown, "
+             u"and will be saved, with each such letter without its accent or stroke (\u0141 as L) and any "
+             u"other such character as \"?\"."_s);
+    QCOMPARE(fittedRowsNotice(0), QString());
 }
 
 void TestDatabaseReader::answerOfMessageBox()

@@ -131,6 +131,7 @@ void TestDatabaseSearch::countryBox_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("newText"); // "" for none
+    QTest::addColumn<int>("typed");       // the part of newText left unselected
     QTest::addColumn<int>("action");      // PreviewUpdate::Action
     QTest::addColumn<QString>("flag");
 
@@ -138,15 +139,18 @@ void TestDatabaseSearch::countryBox_data()
     const int clear = int(PreviewUpdate::Action::Clear);
     const int show = int(PreviewUpdate::Action::Show);
     QTest::newRow("three letters of a code become the name")
-        << u"usa"_s << 2 << u"United States"_s << show << u"usa.gif"_s;
+        << u"usa"_s << 2 << u"United States"_s << 0 << show << u"usa.gif"_s;
     QTest::newRow("three letters begin a flag name")
-        << u"uni"_s << 3 << u"Wales"_s << show << u"unionflag.bmp"_s;
-    QTest::newRow("code in other letter case") << u"Fra"_s << 0 << u"France"_s << show << u"fra.bmp"_s;
-    QTest::newRow("two letters search names only") << u"wa"_s << 3 << u""_s << show << u"unionflag.bmp"_s;
-    QTest::newRow("two letters of a code only") << u"us"_s << -1 << u""_s << keep << u""_s;
-    QTest::newRow("name prefix") << u"Frank"_s << 1 << u""_s << clear << u""_s;
-    QTest::newRow("no match keeps the flag") << u"Atlantis"_s << -1 << u""_s << keep << u""_s;
-    QTest::newRow("empty box") << u""_s << -1 << u""_s << clear << u""_s;
+        << u"uni"_s << 3 << u"Wales"_s << 0 << show << u"unionflag.bmp"_s;
+    QTest::newRow("code in other letter case") << u"Fra"_s << 0 << u"France"_s << 3 << show << u"fra.bmp"_s;
+    QTest::newRow("code beginning its name in any case")
+        << u"wAl"_s << 3 << u"Wales"_s << 3 << show << u"unionflag.bmp"_s;
+    QTest::newRow("two letters search names only")
+        << u"wa"_s << 3 << u""_s << 0 << show << u"unionflag.bmp"_s;
+    QTest::newRow("two letters of a code only") << u"us"_s << -1 << u""_s << 0 << keep << u""_s;
+    QTest::newRow("name prefix") << u"Frank"_s << 1 << u""_s << 0 << clear << u""_s;
+    QTest::newRow("no match keeps the flag") << u"Atlantis"_s << -1 << u""_s << 0 << keep << u""_s;
+    QTest::newRow("empty box") << u""_s << -1 << u""_s << 0 << clear << u""_s;
 }
 
 void TestDatabaseSearch::countryBox()
@@ -154,12 +158,15 @@ void TestDatabaseSearch::countryBox()
     QFETCH(QString, text);
     QFETCH(int, row);
     QFETCH(QString, newText);
+    QFETCH(int, typed);
     QFETCH(int, action);
     QFETCH(QString, flag);
 
     const CountryBoxSearch search = searchCountryBox(m_database.countries(), PictureFinder(m_folders), text);
     QCOMPARE(search.row, row);
     QCOMPARE(search.newText.value_or(QString()), newText);
+    if (search.newText)
+        QCOMPARE(search.completionStart, typed);
     QCOMPARE(int(search.preview.action), action);
     if (search.preview.action == PreviewUpdate::Action::Show)
         QCOMPARE(search.preview.file, m_folders.flagFolder + flag);

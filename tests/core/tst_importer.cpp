@@ -69,6 +69,8 @@ private Q_SLOTS:
     void badInput();
     void importAfterEditedFencersFile_data();
     void importAfterEditedFencersFile();
+    void exportsInEitherEncoding_data();
+    void exportsInEitherEncoding();
 
 private:
     // Reads the data folder as the program does at start-up.
@@ -299,6 +301,55 @@ void TestImporter::importAfterEditedFencersFile()
         QCOMPARE(importer.keptFiles()[0].backup, m_data->filePath(backups[0]));
         QCOMPARE(fileBytes(importer.keptFiles()[0].backup), fencersFile);
     }
+}
+
+void TestImporter::exportsInEitherEncoding_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QList<QByteArray>>("saved"); // lines of fencers.csv, Windows-1252
+    QTest::addColumn<int>("fitted");
+
+    // Zoë Chloé of Fechtclub Köln, Łukasz of AZS Łódź, Åsa Berg.
+    const QByteArray utf8 = "Zo\xc3\xab,Chlo\xc3\xa9,,Fechtclub K\xc3\xb6ln,FK,FRA\n"
+                            "\xc5\x81ukasz,Jan,,AZS \xc5\x81\xc3\xb3" "d\xc5\xba,AZS,\n"
+                            "\xc3\x85sa,Berg,,,,\n";
+    const QList<QByteArray> saved = {"Zo\xeb,Chlo\xe9,,Fechtclub K\xf6ln,FK,France\r\n",
+                                     "Lukasz,Jan,,AZS L\xf3" "dz,AZS,\r\n", "\xc5sa,Berg,,,,\r\n"};
+    QTest::newRow("UTF-8, LF, no mark") << kExportHeader + utf8 << saved << 1;
+    QTest::newRow("UTF-8 with its mark, CR LF")
+        << "\xef\xbb\xbf"_ba + QByteArray(kExportHeader + utf8).replace("\n", "\r\n") << saved << 1;
+    QTest::newRow("Windows-1252")
+        << kExportHeader + "Zo\xeb,Chlo\xe9,,Fechtclub K\xf6ln,FK,FRA\n\xc5sa,Berg,,,,\n"
+        << QList<QByteArray>{saved[0], saved[2]} << 0;
+}
+
+// An export another program wrote in UTF-8 is read as UTF-8 and saved
+// as Windows-1252; what Windows-1252 cannot hold is replaced and counted.
+void TestImporter::exportsInEitherEncoding()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(QList<QByteArray>, saved);
+    QFETCH(int, fitted);
+
+    QVERIFY(testfiles::writeBytes(exportPath(), rows));
+    Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
+    QCOMPARE(importer.run(exportPath()), ImportOutcome::Finished);
+    QCOMPARE(importer.recordsRead(), int(saved.size()));
+    QCOMPARE(importer.fittedRows(), fitted);
+    QVERIFY(importer.saveError().isEmpty());
+
+    const QByteArray fencers = fileBytes(m_data->filePath(u"fencers.csv"_s));
+    QByteArray expected = kFencersFile;
+    for (const QByteArray &line : saved)
+        expected += line;
+    QCOMPARE(fencers, expected);
+    if (fitted > 0)
+        QVERIFY(fileBytes(m_data->filePath(u"clubs.csv"_s)).contains("\r\nAZS L\xf3" "dz,AZS\r\n"));
+    QCOMPARE(importFittedRowsNotice(fitted),
+             fitted == 0 ? QString()
+                         : u"1 imported row held characters that Windows-1252 cannot store. It was imported "
+                           u"with each such letter without its accent or stroke (\u0141 as L) and any other "
+                           u"such character as \"?\"."_s);
 }
 
 QTEST_GUILESS_MAIN(TestImporter)

@@ -119,6 +119,9 @@ void TestImportRules::importRecord_data()
         << u"First,Last"_s << u"ann,\"lee, bob roy\""_s << r({u"Lee"_s, u"bob"_s, u"roy"_s, {}, {}, {}});
     QTest::newRow("digit is no name")
         << u"Last,First"_s << u"9lives,tom"_s << r({{}, u"Tom"_s, {}, {}, {}, {}});
+    QTest::newRow("a letter beyond ASCII begins a name")
+        << u"Last,First"_s << u"\u00e5berg,\u0142ukasz"_s << r({u"\u00c5berg"_s, u"\u0141ukasz"_s, {}, {}, {}, {}});
+    QTest::newRow("a sign is no name") << u"Last,First"_s << u"-x,\u00bfy"_s << r({{}, {}, {}, {}, {}, {}});
     QTest::newRow("more fields than the header")
         << u"Last,First"_s << u"doe,jane,extra,more"_s << r({u"Doe"_s, u"Jane"_s, {}, {}, {}, {}});
     QTest::newRow("fewer fields than the header")
@@ -236,6 +239,20 @@ void TestImportRules::templateSearch()
     }
     // A line feed ends the line, so the rest is no part of the header.
     QVERIFY(!findImportTemplate(dir.path(), u"Surname,Team\n"));
+
+    // A template saved as UTF-8, with or without its mark, and one of Windows-1252.
+    writeFile(folder.filePath(u"Header8.csv"_s), "Last,First\nNom,Pr\xc3\xa9nom\n");
+    writeFile(folder.filePath(u"Header9.csv"_s), "\xef\xbb\xbf" "First,Last\r\nVorname,Stra\xc3\x9f" "e\r\n");
+    writeFile(folder.filePath(u"Header10.csv"_s), "Club,Last\r\nVerein,Gr\xf6\xdf" "e\r\n");
+    for (const auto &[header, fileName, columns] :
+         {std::tuple{u"Nom,Pr\u00e9nom"_s, u"Header8.csv"_s, ImportColumnMap{.last = 1, .first = 2}},
+          std::tuple{u"Vorname,Stra\u00dfe"_s, u"Header9.csv"_s, ImportColumnMap{.last = 2, .first = 1}},
+          std::tuple{u"Verein,Gr\u00f6\u00dfe"_s, u"Header10.csv"_s, ImportColumnMap{.last = 2, .club = 1}}}) {
+        found = findImportTemplate(dir.path(), header);
+        QVERIFY2(found, qPrintable(fileName));
+        QCOMPARE(found->fileName, fileName);
+        QCOMPARE(found->columns, columns);
+    }
 
     QVERIFY(!findImportTemplate(dir.path(), u"Code"));
     QVERIFY(!findImportTemplate(dir.path(), u"\"Team\",\"Surname\",\"Given\""));

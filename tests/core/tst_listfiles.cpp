@@ -24,6 +24,8 @@ private Q_SLOTS:
     void refusesFileNamesAShareRefuses();
     void correctedNameDoesNotReplaceAnotherList();
     void reportsAFailedWrite();
+    void readsAListInEitherEncoding_data();
+    void readsAListInEitherEncoding();
     void cutOffFileFillsNoRow_data();
     void cutOffFileFillsNoRow();
     void oversizedFileIsNotRead_data();
@@ -246,6 +248,9 @@ void TestListFiles::refusesValuesAFileCannotHold_data()
     QTest::newRow("double quote") << u"The \"Blades\""_s << true;
     QTest::newRow("outside the code page") << u"Łódź Club"_s << true;
     QTest::newRow("line feed") << u"Two\nLines"_s << true;
+    // "Ã©" is how a UTF-8 "é" looks read as Windows-1252; written so, its
+    // bytes are UTF-8 again and would read back as "é".
+    QTest::newRow("letters whose bytes form UTF-8") << u"Caf\u00c3\u00a9 Club"_s << true;
     QTest::newRow("Western European letters") << u"Müller €uro Club"_s << false;
 }
 
@@ -368,6 +373,36 @@ void TestListFiles::reportsAFailedWrite()
     QCOMPARE(cancelled.outcome, SaveListResult::Outcome::Cancelled);
     QVERIFY(cancelled.title.isEmpty());
     QVERIFY(cancelled.refreshPicker);
+}
+
+void TestListFiles::readsAListInEitherEncoding_data()
+{
+    QTest::addColumn<QByteArray>("name"); // the bytes of the first value line
+    QTest::addColumn<QByteArray>("club"); // and of the row's club
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("Windows-1252") << "\"M\xfcller\""_ba << "\"Club \xe9t\xe9\""_ba << u"M\u00fcller"_s;
+    QTest::newRow("UTF-8") << "\"M\xc3\xbcller\""_ba << "\"Club \xc3\xa9t\xc3\xa9\""_ba << u"M\u00fcller"_s;
+    QTest::newRow("UTF-8 with its mark")
+        << "\xef\xbb\xbf\"M\xc3\xbcller\""_ba << "\"Club \xc3\xa9t\xc3\xa9\""_ba << u"M\u00fcller"_s;
+    // Read as it is; saving it again is refused with the row named.
+    QTest::newRow("UTF-8 beyond the code page")
+        << "\"\xc5\x81\xc3\xb3" "d\xc5\xba\""_ba << "\"Club \xc3\xa9t\xc3\xa9\""_ba << u"\u0141\u00f3d\u017a"_s;
+}
+
+void TestListFiles::readsAListInEitherEncoding()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, club);
+    QFETCH(QString, value);
+    QByteArray bytes = name + "\r\n";
+    for (int n = 1; n < 128; ++n)
+        bytes += (n == 6 ? club : "\"\""_ba) + "\r\n";
+    const std::optional<ListFileContents> contents = readListFile(bytes);
+    QVERIFY(contents);
+    QCOMPARE(contents->slots[0][0], value);
+    QCOMPARE(contents->slots[0][6], u"Club \u00e9t\u00e9"_s);
+    QCOMPARE(contents->slots[1][0], QString());
 }
 
 void TestListFiles::cutOffFileFillsNoRow_data()

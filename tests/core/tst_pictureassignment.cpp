@@ -5,6 +5,13 @@
 
 #include <QTest>
 
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using Outcome = PictureAssignment::Outcome;
 using Found = PictureDeletion::Outcome;
@@ -24,12 +31,40 @@ private Q_SLOTS:
     void clubKeys();
     void savingReplacesTheFileAsABitmap();
     void saveIntoAMissingFolderFails();
+    void savedPictureIsOnDiskBeforeItsRename();
     void deleteLookUp_data();
     void deleteLookUp();
     void deleteRemovesTheFirstFileAndTheBoldMark();
     void uploadStatusTexts_data();
     void uploadStatusTexts();
 };
+
+namespace {
+
+// Every fsync of the program in this test ends here: the file's name and
+// size at that moment, then the real call.
+struct Synced
+{
+    std::string path;
+    off_t size = -1;
+};
+std::vector<Synced> g_synced;
+
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    Synced synced;
+    char target[4096];
+    const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+    if (length > 0)
+        synced.path.assign(target, static_cast<std::size_t>(length));
+    struct stat info{};
+    if (::fstat(fd, &info) == 0)
+        synced.size = info.st_size;
+    g_synced.push_back(synced);
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -234,6 +269,25 @@ void TestPictureAssignment::saveIntoAMissingFolderFails()
     QVERIFY(!result.madeBold);
     QVERIFY(!fx.editor->row(1).nameBold);
     QVERIFY(!QFileInfo::exists(fx.folders.fencerImagesFolder()));
+}
+
+void TestPictureAssignment::savedPictureIsOnDiskBeforeItsRename()
+{
+    ListsFixture fx;
+    g_synced.clear();
+    const PictureAssignment result = assignClubLogo(*fx.editor, picture(), u"NYAC", u"1");
+    QCOMPARE(result.outcome, Outcome::Saved);
+    const QFileInfo saved(result.savedPath);
+    QVERIFY(saved.isFile());
+
+    // Synced whole, under its temporary name: before the rename.
+    bool before = false;
+    for (const Synced &synced : g_synced) {
+        const QFileInfo file(QFile::decodeName(synced.path.c_str()));
+        if (file.absolutePath() == saved.canonicalPath() && file.fileName().startsWith(u"~NYAC.bmp."_s))
+            before = before || synced.size == saved.size();
+    }
+    QVERIFY2(before, qPrintable(u"%1 files synced"_s.arg(g_synced.size())));
 }
 
 void TestPictureAssignment::deleteLookUp_data()

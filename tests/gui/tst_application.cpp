@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void useBoxNeedsAnEnteredCountry();
     void shutdownRunsOnce();
     void startUpUnmutesTheSpeakers();
+    void startUpSweepsLeftoversOfCutSaves();
     void startUpKeepsTheScreenSaverAway();
     void noSoundOutputEndsTheStartUp();
 
@@ -261,6 +263,33 @@ void TestApplication::startUpUnmutesTheSpeakers()
     // Nothing mutes them again at the end.
     m_app->quitApplication();
     QCOMPARE(m_mixer->writes.size(), 1);
+}
+
+void TestApplication::startUpSweepsLeftoversOfCutSaves()
+{
+    // Left by saves killed in an earlier run, a look-alike of the user's, and
+    // one a save running right now is writing.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QList<std::pair<QString, QDateTime>> files = {
+        {dataFolder() + u"fencers.csv.aB3xY9"_s, now.addSecs(-3600)},
+        {dataFolder() + u"clubs.csv.QwErTy"_s, now.addSecs(-3600)},
+        {dataFolder() + u"Lists/Pool A.kpx.Ab12Cd"_s, now.addSecs(-3600)},
+        {dataFolder() + u"fencers.csv.bak"_s, now.addSecs(-3600)},
+        {dataFolder() + u"clubs.csv.NoWnOw"_s, now.addSecs(3600)},
+    };
+    for (const auto &[path, modified] : files) {
+        writeFile(path, "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\r\n");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+
+    QVERIFY(m_app->main());
+    QVERIFY(!QFileInfo::exists(files[0].first));
+    QVERIFY(!QFileInfo::exists(files[1].first));
+    QVERIFY(!QFileInfo::exists(files[2].first));
+    QVERIFY(QFileInfo::exists(files[3].first));
+    QVERIFY(QFileInfo::exists(files[4].first));
 }
 
 void TestApplication::startUpKeepsTheScreenSaverAway()

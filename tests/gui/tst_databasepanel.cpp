@@ -70,6 +70,8 @@ private Q_SLOTS:
     void typingSearchesAndPreviews();
     void countryBox_data();
     void countryBox();
+    void countryBoxTypedKeyByKey_data();
+    void countryBoxTypedKeyByKey();
     void focusEmptiesAndCompletes_data();
     void focusEmptiesAndCompletes();
     void enterTakesTheSelectedEntry();
@@ -81,6 +83,7 @@ private Q_SLOTS:
     void saveButtonFollowsTheUnsavedFlag();
     void failedSaveIsShown();
     void saveKeepsAFileItCouldNotRead();
+    void readingTellsOfReplacedCharacters();
     void defaultCountryButtons();
     void resetEditorEmptiesBoxesAndPreviews();
     void deleteAsksFirst_data();
@@ -279,6 +282,54 @@ void TestDatabasePanel::countryBox()
     QCOMPARE(country->text(), text);
     QCOMPARE(m_panel->lvwCountryData()->selectedRow(), selected);
     QCOMPARE(previewColour(m_panel->imgFlag()), flag);
+}
+
+void TestDatabasePanel::countryBoxTypedKeyByKey_data()
+{
+    QTest::addColumn<QString>("keys"); // "\b" is Backspace
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("afterLeaving");
+
+    // A code turns the box into the name, the part not typed selected, so
+    // that typing on replaces it.
+    QTest::newRow("SWE") << u"SWE"_s << u"Sweden"_s << u"den"_s << u"Sweden"_s;
+    QTest::newRow("Swe") << u"Swe"_s << u"Sweden"_s << u"den"_s << u"Sweden"_s;
+    QTest::newRow("Sweden") << u"Sweden"_s << u"Sweden"_s << u""_s << u"Sweden"_s;
+    QTest::newRow("sweden") << u"sweden"_s << u"sweden"_s << u""_s << u"Sweden"_s;
+    QTest::newRow("Switzerland") << u"Switzerland"_s << u"Switzerland"_s << u""_s << u"Switzerland"_s;
+    // The code of a name it does not begin: all of the name is selected.
+    QTest::newRow("SUI") << u"SUI"_s << u"Switzerland"_s << u"Switzerland"_s << u"Switzerland"_s;
+    // "Mar" is Morocco's code; the name typed on is another country's.
+    QTest::newRow("Marshall Islands")
+        << u"Marshall Islands"_s << u"Marshall Islands"_s << u""_s << u"Marshall Islands"_s;
+    // Backspace takes the completion away and is never completed again.
+    QTest::newRow("Swe, Backspace") << u"Swe\b"_s << u"Swe"_s << u""_s << u"Sweden"_s;
+    QTest::newRow("Swe, Backspace twice") << u"Swe\b\b"_s << u"Sw"_s << u""_s << u"Sweden"_s;
+    QTest::newRow("Swed, Backspace") << u"Swed\b"_s << u"Swe"_s << u""_s << u"Sweden"_s;
+}
+
+void TestDatabasePanel::countryBoxTypedKeyByKey()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    QFETCH(QString, afterLeaving);
+
+    m_database->countries().addEntries({{u"Sweden"_s, {u"SWE"_s, u"swe.bmp"_s}},
+                                        {u"Switzerland"_s, {u"SUI"_s, u"sui.bmp"_s}},
+                                        {u"Morocco"_s, {u"MAR"_s, u"mar.bmp"_s}},
+                                        {u"Marshall Islands"_s, {u"MHL"_s, u"mhl.bmp"_s}}});
+    SearchBox *country = m_panel->txtSearchCountry();
+    country->setFocus();
+    QVERIFY(country->hasFocus());
+    // One key at a time, as a person types.
+    for (const QChar key : keys)
+        QTest::keyClick(country, key.toLatin1());
+    QCOMPARE(country->text(), text);
+    QCOMPARE(country->selectedText(), selected);
+    m_elsewhere->setFocus();
+    QCOMPARE(country->text(), afterLeaving);
 }
 
 void TestDatabasePanel::focusEmptiesAndCompletes_data()
@@ -497,6 +548,24 @@ void TestDatabasePanel::saveKeepsAFileItCouldNotRead()
     m_database->setUnsaved(true);
     QTest::mouseClick(m_panel->cmdSaveDatabase(), Qt::LeftButton);
     QCOMPARE(m_shown.size(), 1);
+}
+
+void TestDatabasePanel::readingTellsOfReplacedCharacters()
+{
+    // Saved by an editor as UTF-8: a name Windows-1252 cannot hold.
+    QVERIFY(testfiles::writeBytes(m_folders.dataFolder + u"fencers.csv"_s,
+                                  "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\n"
+                                  "\xc5\x81ukasz,Jan,,,,Poland\nZo\xc3\xab,Chlo\xc3\xa9,,,,France\n"));
+    for (DatabaseListModel *list : {&m_database->fencers(), &m_database->clubs(), &m_database->countries()})
+        list->clear();
+    SkipProgress progress;
+    m_panel->readDatabaseFiles(progress);
+
+    QCOMPARE(m_database->fencers().entry(0).text, u"Lukasz, Jan"_s);
+    QCOMPARE(m_database->fencers().entry(1).text, u"Zo\u00eb, Chlo\u00e9"_s);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].icon, QMessageBox::Information);
+    QCOMPARE(m_shown[0].text, fittedRowsNotice(1));
 }
 
 void TestDatabasePanel::defaultCountryButtons()

@@ -4,6 +4,7 @@
 #include "core/app/datafolders.h"
 #include "core/database/database.h"
 #include "core/database/databasereader.h"
+#include "core/database/importer.h"
 #include "core/database/importrules.h"
 #include "gui/app/messagebox.h"
 #include "gui/database/databaselistview.h"
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void nothingChanges_data();
     void nothingChanges();
     void failedSaveIsReported();
+    void replacedCharactersAreReported();
     void importAfterEditedFencersFile_data();
     void importAfterEditedFencersFile();
     void listsFollowTheImportInFewSteps();
@@ -399,6 +401,26 @@ void TestImportWizard::failedSaveIsReported()
     // Still unsaved: the button is there for another try.
     QVERIFY(m_panel->cmdSaveDatabase()->isEnabled());
     QVERIFY(m_panel->cmdUpdateDB()->isEnabled());
+}
+
+void TestImportWizard::replacedCharactersAreReported()
+{
+    // UTF-8 without a mark, LF line ends: Łukasz of AZS Łódź, Åsa Berg.
+    m_chosen = writeExport("Country,Club,First Name,Last Name\n"
+                           "Poland,AZS \xc5\x81\xc3\xb3" "d\xc5\xba,Jan,\xc5\x81ukasz\n"
+                           "Sweden,,\xc3\x85sa,Berg\n");
+    QVERIFY(!m_chosen.isEmpty());
+
+    clickImport();
+
+    QCOMPARE(shownRows(m_panel->lvwFencerData()).mid(1),
+             (QStringList{u"Lukasz, Jan ;Lukasz;Jan;;AZS L\u00f3dz;;Poland"_s,
+                          u"Berg, \u00c5sa ;Berg;\u00c5sa;;;;Sweden"_s}));
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].icon, QMessageBox::Information);
+    QCOMPARE(m_shown[0].title, u"Strip Monitor"_s);
+    QCOMPARE(m_shown[0].text, importFittedRowsNotice(1));
+    QVERIFY(fileBytes(dataFolder() + u"fencers.csv"_s).contains("\r\nLukasz,Jan,,AZS L\xf3" "dz,,Poland\r\n"));
 }
 
 void TestImportWizard::importAfterEditedFencersFile_data()

@@ -14,4 +14,34 @@ QString decode(QByteArrayView bytes);
 // Characters the code page cannot hold become '?'.
 QByteArray encode(QStringView text);
 
+// Whether the code page holds every character of the text.
+bool holds(QStringView text);
+
+// The text with every character the code page lacks replaced, so that it can
+// be written: a letter by the same letter without its accent or stroke where
+// the code page has that one ("Ł" as "L", "ő" as "o", "Č" as "C"), anything
+// else by '?'. A letter stored as a base letter and a combining accent is
+// joined first, which loses nothing. replaced tells whether anything was lost.
+QString fitted(QStringView text, bool *replaced = nullptr);
+
 } // namespace cp1252
+
+// Text files that other programs or an editor may have written: exports,
+// import templates, lists, the database files. They are taken as UTF-8 when
+// they begin with its byte-order mark, or when they are valid UTF-8 and hold
+// a byte above 127; otherwise as Windows-1252. Windows-1252 text with
+// accented letters is practically never valid UTF-8: an accented letter there
+// is one byte above 127 between ASCII ones, which UTF-8 never allows.
+enum class TextEncoding
+{
+    Windows1252,
+    Utf8
+};
+
+TextEncoding detectTextEncoding(QByteArrayView bytes);
+// The bytes after a UTF-8 byte-order mark, or all of them without one.
+QByteArrayView withoutUtf8Mark(QByteArrayView bytes);
+// The bytes (without a mark) in the given encoding.
+QString decodeText(QByteArrayView bytes, TextEncoding encoding);
+// The rule for a whole file in one call: its text, without the mark.
+QString decodeTextFile(QByteArrayView bytes);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kTemporaryNameAttempts = 100;
+constexpr qsizetype kTemporarySuffixLength = 6;
 
 // A file system that cannot sync (some network and virtual ones) says so;
 // that is no failure of the write.
@@ -41,7 +43,7 @@ QString temporaryNameFor(const QString &target)
 {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QString name = target + u'.';
-    for (int i = 0; i < 6; ++i)
+    for (qsizetype i = 0; i < kTemporarySuffixLength; ++i)
         name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))]);
     return name;
 }
@@ -57,6 +59,29 @@ QString resolvedFilePath(const QString &path)
         info.setFile(info.symLinkTarget());
     }
     return path;
+}
+
+bool isStagedTemporaryName(QStringView entry, QStringView targetName, Qt::CaseSensitivity nameCase)
+{
+    if (targetName.isEmpty() || entry.size() != targetName.size() + 1 + kTemporarySuffixLength)
+        return false;
+    if (!entry.startsWith(targetName, nameCase) || entry[targetName.size()] != u'.')
+        return false;
+    const QStringView suffix = entry.last(kTemporarySuffixLength);
+    return std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+    });
+}
+
+QString syncToDisk(QFile &file)
+{
+    if (!file.flush())
+        return file.errorString();
+    if (::fsync(file.handle()) == 0)
+        return {};
+    const int error = errno;
+    return syncUnsupported(error) ? QString() : systemError(error);
 }
 
 FileGroupWrite::FileGroupWrite(StepHook hook) : m_hook(std::move(hook)) {}
@@ -108,10 +133,10 @@ bool FileGroupWrite::stage(const QString &path, const QByteArray &bytes)
         file.setPermissions(old.permissions());
 
     QString error;
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    if (file.write(bytes) != bytes.size())
         error = file.errorString();
-    else if (::fsync(file.handle()) != 0 && !syncUnsupported(errno))
-        error = systemError(errno);
+    else
+        error = syncToDisk(file);
     file.close();
     if (error.isEmpty() && file.error() != QFileDevice::NoError)
         error = file.errorString();

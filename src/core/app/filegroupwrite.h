@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 
@@ -61,3 +63,14 @@ private:
 // The file a path stands for once symbolic links are followed; the path
 // itself when it is no link (or a loop of links).
 QString resolvedFilePath(const QString &path);
+
+// Whether a file name has the shape stage() gives the temporary file of the
+// target name: the name, a dot and six ASCII letters or digits. QSaveFile
+// names its temporaries the same way, with letters only.
+bool isStagedTemporaryName(QStringView entry, QStringView targetName,
+                           Qt::CaseSensitivity nameCase = Qt::CaseSensitive);
+
+// Flushes a file open for writing and syncs it to disk, as a save does before
+// the rename that makes it the file. "" when that worked or the file system
+// cannot sync at all; otherwise why not.
+QString syncToDisk(QFile &file);

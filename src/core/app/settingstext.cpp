@@ -72,7 +72,7 @@ std::optional<QString> SettingsFieldReader::next()
         qsizetype end = start;
         while (end < m_bytes.size() && m_bytes[end] != '"')
             ++end;
-        const QString field = cp1252::decode(m_bytes.sliced(start, end - start));
+        const QString field = decodeText(m_bytes.sliced(start, end - start), m_encoding);
         m_unclosed = end >= m_bytes.size();
         m_pos = end < m_bytes.size() ? end + 1 : end;
         while (m_pos < m_bytes.size() && m_bytes[m_pos] != ',' && !isLineEnd(m_bytes[m_pos]))
@@ -87,7 +87,7 @@ std::optional<QString> SettingsFieldReader::next()
     qsizetype end = m_pos;
     while (end > start && isBlank(m_bytes[end - 1]))
         --end;
-    const QString field = cp1252::decode(m_bytes.sliced(start, end - start));
+    const QString field = decodeText(m_bytes.sliced(start, end - start), m_encoding);
     skipSeparator();
     return field;
 }

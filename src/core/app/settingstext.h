@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cp1252.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -30,10 +32,15 @@ private:
 // field runs to the next comma or line end and loses its trailing blanks.
 // Blanks before a field are skipped. CR LF, CR and LF all end a line, so files
 // edited on this system read the same as files written by the program.
+// The fields are Windows-1252 text unless told otherwise; quotes, commas and
+// line ends are the same bytes in UTF-8, so only the field text differs.
 class SettingsFieldReader final
 {
 public:
-    explicit SettingsFieldReader(QByteArrayView bytes) : m_bytes(bytes) {}
+    explicit SettingsFieldReader(QByteArrayView bytes, TextEncoding encoding = TextEncoding::Windows1252)
+        : m_bytes(bytes), m_encoding(encoding)
+    {
+    }
 
     bool atEnd() const { return m_pos >= m_bytes.size(); }
     // The next field, or nothing when the end was reached before it.
@@ -46,6 +53,7 @@ private:
     void skipSeparator();
 
     QByteArrayView m_bytes;
+    TextEncoding m_encoding;
     qsizetype m_pos = 0;
     bool m_unclosed = false;
 };

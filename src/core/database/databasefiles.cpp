@@ -69,10 +69,7 @@ QStringView DatabaseLineReader::next()
 
 QString databaseFileText(QByteArrayView bytes)
 {
-    static constexpr QByteArrayView kUtf8Mark("\xef\xbb\xbf");
-    if (bytes.startsWith(kUtf8Mark))
-        return QString::fromUtf8(bytes.sliced(kUtf8Mark.size()));
-    return cp1252::decode(bytes);
+    return decodeTextFile(bytes);
 }
 
 bool isDatabaseHeader(QStringView firstLine, QStringView header)
@@ -83,10 +80,12 @@ bool isDatabaseHeader(QStringView firstLine, QStringView header)
 
 bool isReadableDatabaseFile(QByteArrayView bytes, QStringView header)
 {
-    // Only the first line is decoded, but where it ends depends on the
-    // whole file. CR and LF are the same bytes in both encodings.
-    const qsizetype lineEnd = bytes.indexOf(bytes.contains('\r') ? '\r' : '\n');
-    return isDatabaseHeader(databaseFileText(lineEnd < 0 ? bytes : bytes.first(lineEnd)), header);
+    // Only the first line is decoded, but where it ends and its encoding
+    // depend on the whole file. CR and LF are the same bytes in both encodings.
+    const QByteArrayView text = withoutUtf8Mark(bytes);
+    const qsizetype lineEnd = text.indexOf(text.contains('\r') ? '\r' : '\n');
+    return isDatabaseHeader(decodeText(lineEnd < 0 ? text : text.first(lineEnd), detectTextEncoding(bytes)),
+                            header);
 }
 
 QString StringPool::intern(QStringView text)
@@ -166,7 +165,7 @@ std::optional<QStringView> CountryFieldReader::next()
 
 std::vector<DatabaseEntry> readCountries(QByteArrayView bytes)
 {
-    const QString text = cp1252::decode(bytes);
+    const QString text = decodeTextFile(bytes);
     CountryFieldReader reader(text);
     std::vector<DatabaseEntry> countries;
     while (const auto code = reader.next()) {

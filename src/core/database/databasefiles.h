@@ -56,8 +56,8 @@ private:
 };
 
 // The text of "fencers.csv" or "clubs.csv": Windows-1252, as the program
-// writes them, unless they begin with a UTF-8 byte-order mark (an editor
-// saved them as UTF-8): then UTF-8 without the mark.
+// writes them, unless an editor saved them as UTF-8 (with or without its
+// byte-order mark; see decodeTextFile): then UTF-8 without the mark.
 QString databaseFileText(QByteArrayView bytes);
 
 // The first line of "fencers.csv" or "clubs.csv" is accepted when, with a
@@ -119,10 +119,10 @@ private:
     qsizetype m_pos = 0;
 };
 
-// The countries of a "countries.csv". A country cut short by the end of the
-// file is kept, with the fields it lacks empty, when its name was read and
-// is not empty; otherwise (a stray code, or the empty field of a last blank
-// line) it is dropped.
+// The countries of a "countries.csv", decoded as decodeTextFile decides. A
+// country cut short by the end of the file is kept, with the fields it lacks
+// empty, when its name was read and is not empty; otherwise (a stray code, or
+// the empty field of a last blank line) it is dropped.
 std::vector<DatabaseEntry> readCountries(QByteArrayView bytes);
 
 // The files as the writer makes them: the header, then one CR LF line per

@@ -1,5 +1,6 @@
 #include "databasereader.h"
 
+#include "core/app/cp1252.h"
 #include "core/app/settingsfiles.h"
 #include "database.h"
 #include "databasefiles.h"
@@ -9,6 +10,8 @@
 #include <QHash>
 
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -22,6 +25,18 @@ std::optional<QByteArray> readDatabaseFile(const QString &path)
 }
 
 } // namespace
+
+QString fittedRowsNotice(int rows)
+{
+    if (rows <= 0)
+        return {};
+    const QString held = rows == 1 ? u"1 row of the database files holds"_s
+                                   : u"%1 rows of the database files hold"_s.arg(rows);
+    const QString shown =
+        rows == 1 ? u"It is shown, and will be saved,"_s : u"They are shown, and will be saved,"_s;
+    return held % u" characters that Windows-1252 cannot store. " % shown % u" with " %
+           kFittedCharactersRule % u'.';
+}
 
 ClubExtractionAnswer clubExtractionAnswer(int messageBoxResult)
 {
@@ -54,6 +69,7 @@ void DatabaseReader::readFencers()
     DatabaseLineReader lines = DatabaseLineReader::forDatabaseFile(text);
     if (!isDatabaseHeader(lines.next(), kFencersHeader))
         return;
+    const bool storable = cp1252::holds(text);
 
     m_progress.setRecordCounterVisible(true);
     m_progress.pumpEvents();
@@ -63,7 +79,9 @@ void DatabaseReader::readFencers()
     StringPool pool;
     int count = 0;
     while (!lines.atEnd()) {
-        entries.push_back(fencerEntryFromLine(lines.next(), pool));
+        const QStringView line = lines.next();
+        entries.push_back(storable ? fencerEntryFromLine(line, pool)
+                                   : fencerEntryFromLine(fitted(line), pool));
         m_progress.showRecordCount(++count);
     }
     m_database.fencers().addEntries(std::move(entries));
@@ -80,11 +98,13 @@ bool DatabaseReader::readClubsAndAsk()
     DatabaseLineReader lines = DatabaseLineReader::forDatabaseFile(text);
     if (!isDatabaseHeader(lines.next(), kClubsHeader))
         return false;
+    const bool storable = cp1252::holds(text);
 
     std::vector<DatabaseEntry> entries;
     int count = 0;
     while (!lines.atEnd()) {
-        entries.push_back(clubEntryFromLine(lines.next()));
+        const QStringView line = lines.next();
+        entries.push_back(storable ? clubEntryFromLine(line) : clubEntryFromLine(fitted(line)));
         m_progress.showRecordCount(++count);
     }
     m_database.clubs().addEntries(std::move(entries));
@@ -111,8 +131,30 @@ void DatabaseReader::extractClubs()
 void DatabaseReader::readCountries()
 {
     const std::optional<QByteArray> bytes = readDatabaseFile(m_dataFolder + kCountriesFileName);
-    if (bytes)
-        m_database.countries().addEntries(::readCountries(*bytes));
+    if (!bytes)
+        return;
+    std::vector<DatabaseEntry> countries = ::readCountries(*bytes);
+    for (DatabaseEntry &country : countries) {
+        bool replaced = false;
+        const auto fit = [&replaced](QString &field) {
+            bool lost = false;
+            field = cp1252::fitted(field, &lost);
+            replaced = replaced || lost;
+        };
+        fit(country.text);
+        for (QString &field : country.subItems)
+            fit(field);
+        m_fittedRows += replaced ? 1 : 0;
+    }
+    m_database.countries().addEntries(std::move(countries));
+}
+
+QString DatabaseReader::fitted(QStringView line)
+{
+    bool replaced = false;
+    QString text = cp1252::fitted(line, &replaced);
+    m_fittedRows += replaced ? 1 : 0;
+    return text;
 }
 
 void extractClubsFromFencers(Database &database, int fencerCount, DatabaseReadProgress &progress)

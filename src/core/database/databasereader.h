@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 class Database;
 
@@ -65,7 +66,10 @@ public:
 // while the fencer and club lists are empty. A file that is missing, cannot
 // be read or does not start with its header is passed over without a word
 // (the next save keeps it aside, see saveDatabaseFiles); for "clubs.csv"
-// the question and the extraction are then left out too.
+// the question and the extraction are then left out too. A file an editor
+// saved as UTF-8 may hold characters the files cannot store: the lists take
+// them as cp1252::fitted replaces them, so a save writes what they show, and
+// the rows that lost any are counted for the user.
 class DatabaseReader final
 {
     Q_DISABLE_COPY_MOVE(DatabaseReader)
@@ -79,6 +83,8 @@ public:
     int fencersRead() const { return m_fencersRead; }
     int clubsRead() const { return m_clubsRead; }
     bool clubQuestionAsked() const { return m_clubQuestionAsked; }
+    // Rows (fencers, clubs, countries) whose characters had to be replaced.
+    int fittedRows() const { return m_fittedRows; }
 
 private:
     void readFencers();
@@ -86,6 +92,8 @@ private:
     bool readClubsAndAsk();
     void extractClubs();
     void readCountries();
+    // The line as the files can store it; a line that lost characters is counted.
+    QString fitted(QStringView line);
 
     Database &m_database;
     QString m_dataFolder;
@@ -93,7 +101,15 @@ private:
     int m_fencersRead = 0;
     int m_clubsRead = 0;
     bool m_clubQuestionAsked = false;
+    int m_fittedRows = 0;
 };
+
+// How cp1252::fitted replaced characters, as the user is told.
+inline constexpr auto kFittedCharactersRule =
+    u"each such letter without its accent or stroke (\u0141 as L) and any other such character as \"?\"";
+// What the user is told when the files held rows whose characters had to be
+// replaced, or "" when none did.
+QString fittedRowsNotice(int rows);
 
 // The club extraction on its own: for each of the first fencerCount fencers
 // in turn whose club is neither empty nor "- Club", the first club whose

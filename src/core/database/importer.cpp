@@ -19,6 +19,7 @@ ImportOutcome Importer::run(const QString &importFile)
 {
     m_abort = false;
     m_records = 0;
+    m_fittedRows = 0;
     m_save = {};
 
     std::optional<QByteArray> bytes = readWholeFile(importFile);
@@ -29,7 +30,8 @@ ImportOutcome Importer::run(const QString &importFile)
             bytes = std::move(repaired);
         }
     }
-    const QString text = bytes ? cp1252::decode(*bytes) : QString();
+    // Exports of other programs come in UTF-8 as often as in Windows-1252.
+    const QString text = bytes ? decodeTextFile(*bytes) : QString();
     DatabaseLineReader lines(text);
     // A file without a header line (missing or empty) is no known format.
     std::optional<ImportTemplate> found;
@@ -66,7 +68,10 @@ bool Importer::importRecords(DatabaseLineReader &lines, int fieldCount, const Im
     QElapsedTimer sinceShown;
     sinceShown.start();
     while (!lines.atEnd()) {
-        storeRecord(importRecord(lines.next(), fieldCount, columns, m_database.countries()));
+        ImportRecord record = importRecord(lines.next(), fieldCount, columns, m_database.countries());
+        if (fitToDatabaseFiles(record))
+            ++m_fittedRows;
+        storeRecord(record);
         ++m_records;
         // Events only every hundred records keep a large import fast; an
         // Abort click therefore waits for the next hundred.
@@ -83,6 +88,16 @@ bool Importer::importRecords(DatabaseLineReader &lines, int fieldCount, const Im
             return false;
     }
     return true;
+}
+
+QString importFittedRowsNotice(int rows)
+{
+    if (rows <= 0)
+        return {};
+    const QString held = rows == 1 ? u"1 imported row held"_s : u"%1 imported rows held"_s.arg(rows);
+    const QString kept = rows == 1 ? u"It was imported"_s : u"They were imported"_s;
+    return held % u" characters that Windows-1252 cannot store. " % kept % u" with " % kFittedCharactersRule %
+           u'.';
 }
 
 void Importer::storeRecord(const ImportRecord &record)

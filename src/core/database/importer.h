@@ -39,10 +39,10 @@ enum class ImportOutcome
 };
 
 // Reads an export of another program into the fencer and club lists: the
-// file's line ends are repaired, a template recognises its header, every
-// record replaces the fencer and club of the same name, and at the end both
-// files are saved. An abort drops everything imported by reading the files
-// again.
+// file's line ends are repaired, its text decoded (decodeTextFile), a
+// template recognises its header, every record replaces the fencer and club
+// of the same name, and at the end both files are saved. An abort drops
+// everything imported by reading the files again.
 class Importer final
 {
     Q_DISABLE_COPY_MOVE(Importer)
@@ -57,6 +57,9 @@ public:
     void requestAbort() { m_abort = true; }
 
     int recordsRead() const { return m_records; }
+    // Records whose characters the files cannot store; they were imported
+    // with those characters replaced (fitToDatabaseFiles).
+    int fittedRows() const { return m_fittedRows; }
     // Why the save at the end failed; empty when it did not.
     const QString &saveError() const { return m_save.error; }
     // Database files the save at the end kept aside instead of overwriting.
@@ -75,5 +78,10 @@ private:
     ImportProgress &m_progress;
     bool m_abort = false;
     int m_records = 0;
+    int m_fittedRows = 0;
     DatabaseSaveResult m_save;
 };
+
+// What the user is told at the end of an import that replaced characters in
+// that many rows, or "" for none.
+QString importFittedRowsNotice(int rows);

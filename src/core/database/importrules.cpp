@@ -52,18 +52,22 @@ QString flattenedInner(QStringView inner)
     return trimBlanks(text).toString();
 }
 
-bool startsWithAsciiLetter(QStringView text)
+// Names come in every alphabet; a first letter outside the code page is
+// replaced later, so the row is not lost over it.
+bool startsWithLetter(QStringView text)
 {
     if (text.isEmpty())
         return false;
-    const char16_t c = text.front().unicode();
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    const char32_t c = text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate()
+                           ? QChar::surrogateToUcs4(text[0], text[1])
+                           : text[0].unicode();
+    return QChar::isLetter(c);
 }
 
 // An empty field counts as a name too: it keeps the value empty.
 bool takesAsName(QStringView field)
 {
-    return field.isEmpty() || startsWithAsciiLetter(field);
+    return field.isEmpty() || startsWithLetter(field);
 }
 
 } // namespace
@@ -220,6 +224,20 @@ ImportRecord importRecord(QStringView line, int fieldCount, const ImportColumnMa
     return record;
 }
 
+bool fitToDatabaseFiles(ImportRecord &record)
+{
+    bool replaced = false;
+    for (QString *value :
+         {&record.last, &record.first, &record.middle, &record.club, &record.clubAbrev, &record.country}) {
+        if (cp1252::holds(*value))
+            continue;
+        bool lost = false;
+        *value = cp1252::fitted(*value, &lost);
+        replaced = replaced || lost;
+    }
+    return replaced;
+}
+
 std::optional<QByteArray> repairedLineEnds(QByteArrayView bytes)
 {
     if (bytes.contains("\r\n"))
@@ -237,8 +255,8 @@ std::optional<ImportTemplate> findImportTemplate(const QString &folder, QStringV
         const std::optional<QByteArray> bytes = readWholeFile(dir.filePath(name));
         if (!bytes)
             continue;
-        const QString text = cp1252::decode(*bytes);
-        // Templates are edited by hand, on any system.
+        // Templates are edited by hand, on any system, in any encoding.
+        const QString text = decodeTextFile(*bytes);
         DatabaseLineReader lines(text, DatabaseLineReader::LineEnds::Any);
         if (lines.atEnd())
             continue;

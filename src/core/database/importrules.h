@@ -60,8 +60,14 @@ struct ImportRecord
 
 // One line of the export: flattened, split into fieldCount fields (the rest
 // ignored, missing ones empty) and each field taken by the rule of its column.
+// A name field is taken when it is empty or begins with a letter of any
+// alphabet ("Åsa", "Łukasz"), not with a digit or a sign.
 ImportRecord importRecord(QStringView line, int fieldCount, const ImportColumnMap &map,
                           const DatabaseListModel &countries);
+
+// Makes every value one the database files can store (cp1252::fitted); true
+// when a character had to be replaced.
+bool fitToDatabaseFiles(ImportRecord &record);
 
 // The bytes to write back over an export before it is read, or nothing when
 // it keeps them: lines ended by line feeds alone are turned into carriage

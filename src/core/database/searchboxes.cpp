@@ -62,16 +62,19 @@ CountryBoxSearch searchCountryBox(const DatabaseListModel &countries, const Pict
                                   QStringView text)
 {
     if (text.isEmpty())
-        return {-1, std::nullopt, clearPreview()};
+        return {-1, std::nullopt, 0, clearPreview()};
     if (text.size() == 3) {
         const int row = countries.find(text, FindIn::SubItems, FindMatch::Prefix);
-        if (row >= 0)
-            return {row, countries.entry(row).text, countryFlagPreview(countries, pictures, row)};
+        if (row >= 0) {
+            const QString &name = countries.entry(row).text;
+            const int typed = name.startsWith(text, Qt::CaseInsensitive) ? int(text.size()) : 0;
+            return {row, name, typed, countryFlagPreview(countries, pictures, row)};
+        }
     }
     const int row = countries.find(text, FindIn::Text, FindMatch::Prefix);
     if (row < 0)
         return {};
-    return {row, std::nullopt, countryFlagPreview(countries, pictures, row)};
+    return {row, std::nullopt, 0, countryFlagPreview(countries, pictures, row)};
 }
 
 QString completeNameBox(const DatabaseListModel &fencers, QStringView text)

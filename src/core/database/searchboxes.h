@@ -57,14 +57,19 @@ struct CountryBoxSearch
 {
     int row = -1;                   // select and scroll into view; -1: leave the selection
     std::optional<QString> newText; // assign after selecting (its search runs), then apply preview
+    // With newText: where the part the user did not type begins. The box
+    // shows newText with the rest selected, as inline completion does, so
+    // the next key replaces it. A name that does not begin with the typed
+    // letters (the code "SUI" for "Switzerland") is selected whole.
+    int completionStart = 0;
     PreviewUpdate preview;
 };
 
 // The country box, on every text change: three characters that begin a
 // country's code or flag name select that country and turn the box into its
-// name; otherwise the first country whose name begins with the text is
-// selected. A text that matches nothing keeps the flag on show; an empty box
-// empties it.
+// name (see completionStart); otherwise the first country whose name begins
+// with the text is selected. A text that matches nothing keeps the flag on
+// show; an empty box empties it.
 CountryBoxSearch searchCountryBox(const DatabaseListModel &countries, const PictureFinder &pictures,
                                   QStringView text);
 

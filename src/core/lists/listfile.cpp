@@ -3,6 +3,7 @@
 #include "core/app/cp1252.h"
 #include "core/app/settingstext.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -45,7 +46,8 @@ std::optional<int> tailNumber(const QString &field)
 std::optional<ListFileContents> readListFile(QByteArrayView bytes)
 {
     ListFileContents contents;
-    SettingsFieldReader reader(bytes);
+    // Lists made by other tools may be UTF-8; this program writes Windows-1252.
+    SettingsFieldReader reader(withoutUtf8Mark(bytes), detectTextEncoding(bytes));
     for (CompetitorValues &slot : contents.slots) {
         for (QString &value : slot) {
             std::optional<QString> field = reader.next();
@@ -136,6 +138,17 @@ QString unwritableValueMessage(const CompetitorTable &competitors)
                 return u"Row %1 holds \"%2\", which a list file cannot store: a double quote, a line break "
                        "or a character outside the Western European character set. Change the entry and save "
                        "again."_s.arg(QString::number(slot + 1), value);
+            }
+        }
+    }
+    // Windows-1252 bytes that happen to form UTF-8 (such as "Ã©", which is
+    // how a UTF-8 "é" looks when read wrongly) would be read back as UTF-8.
+    if (detectTextEncoding(writeListFile(competitors, 1)) == TextEncoding::Utf8) {
+        for (int slot = 0; slot < kEditorRows; ++slot) {
+            for (const QString &value : listFileValues(competitors[slot])) {
+                if (std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+                    return u"Row %1 holds \"%2\", which a list file would read back as other letters. "
+                           u"Change the entry and save again."_s.arg(QString::number(slot + 1), value);
             }
         }
     }

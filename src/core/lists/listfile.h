@@ -33,7 +33,8 @@ struct ListFileContents
 };
 
 // The whole file, or nothing when it ends before the 128 values (or inside a
-// quoted value): a cut-off file fills no row. Tail values that do not read as
+// quoted value): a cut-off file fills no row. Its text is decoded as
+// decodeTextFile decides, so a list another tool saved as UTF-8 reads too. Tail values that do not read as
 // numbers, or as numbers a type cannot hold, change nothing.
 std::optional<ListFileContents> readListFile(QByteArrayView bytes);
 
@@ -61,7 +62,8 @@ inline constexpr auto kTooFewTitle = u"Not enough fencers added for this type to
 
 // Why the list cannot be written as it stands, naming the row: a double
 // quote, a line break or a character outside the 8-bit code page in one of
-// the values would not read back as written. "" when it can be written.
+// the values would not read back as written, nor would values whose bytes
+// together form UTF-8. "" when it can be written.
 QString unwritableValueMessage(const CompetitorTable &competitors);
 inline constexpr auto kCannotSaveTitle = u"List not saved";
 

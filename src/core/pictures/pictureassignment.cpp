@@ -1,6 +1,7 @@
 #include "pictureassignment.h"
 
 #include "core/app/datafolders.h"
+#include "core/app/filegroupwrite.h"
 #include "core/app/filelookup.h"
 #include "core/database/database.h"
 #include "core/database/placeholders.h"
@@ -142,6 +143,10 @@ BitmapSave savePictureBitmap(const QImage &picture, const QString &folder, QStri
     };
     if (!picture.save(&temporary, "BMP"))
         return discard(u"the bitmap could not be written: %1"_s.arg(temporary.errorString()));
+    // On disk before the rename, so a power cut never leaves a cut-off
+    // picture under the key.
+    if (const QString why = syncToDisk(temporary); !why.isEmpty())
+        return discard(why);
     temporary.close();
     if (temporary.error() != QFileDevice::NoError)
         return discard(temporary.errorString());

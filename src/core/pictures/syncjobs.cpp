@@ -1,5 +1,6 @@
 #include "syncjobs.h"
 
+#include "core/app/filegroupwrite.h"
 #include "core/pictures/graphicslocations.h"
 #include "core/pictures/picturekeys.h"
 #include "core/pictures/uploadstatus.h"
@@ -70,11 +71,15 @@ QString copyShareFileToLocal(ShareAccess &access, const QString &shareFile, cons
     QFile temporary(dir.filePath(temporaryNameFor(name)));
     if (!temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return u"cannot write: "_s + temporary.errorString();
-    if (temporary.write(read.bytes) != read.bytes.size() || !temporary.flush()) {
-        const QString why = u"cannot write: "_s + temporary.errorString();
+    QString why;
+    if (temporary.write(read.bytes) != read.bytes.size())
+        why = temporary.errorString();
+    else
+        why = syncToDisk(temporary); // on disk before the rename, as every save
+    if (!why.isEmpty()) {
         temporary.close();
         temporary.remove();
-        return why;
+        return u"cannot write: "_s + why;
     }
     temporary.close();
     return renameOverTarget(temporary.fileName(), dir.filePath(name));

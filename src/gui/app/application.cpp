@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "core/app/filelookup.h"
+#include "core/app/leftoversweep.h"
 #include "core/app/apptitle.h"
 #include "core/app/settingsfiles.h"
 #include "core/database/database.h"
@@ -96,6 +97,8 @@ bool Application::main()
 bool Application::initializeApplication()
 {
     m_context.folders = DataFolders::fromDocuments(myDocumentsDirectory());
+    // Saves cut short in an earlier run, before anything reads or writes here.
+    sweepLeftoverTemporaries(m_context.folders, m_startedAt);
     openSystemMixer();
 
     if (!openSoundOutput())

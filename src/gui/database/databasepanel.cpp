@@ -241,7 +241,11 @@ void DatabasePanel::setUpColumns()
 
 void DatabasePanel::readDatabaseFiles(DatabaseReadProgress &progress)
 {
-    DatabaseReader(m_database, m_folders.dataFolder, progress).run();
+    DatabaseReader reader(m_database, m_folders.dataFolder, progress);
+    reader.run();
+    if (reader.fittedRows() > 0)
+        m_showMessage(QMessageBox::Information, QString::fromUtf16(kProgramTitle),
+                      fittedRowsNotice(reader.fittedRows()));
 }
 
 LoadScreen *DatabasePanel::loadScreen()
@@ -295,9 +299,10 @@ void DatabasePanel::txtSearchCountryChange()
         searchCountryBox(m_database.countries(), m_pictures, m_txtSearchCountry->text());
     if (search.row >= 0)
         m_lvwCountryData->selectEntry(search.row);
-    // The new text runs this search again, inside this one.
-    if (search.newText)
-        m_txtSearchCountry->setText(*search.newText);
+    // The new text runs this search again, inside this one. A key that
+    // deletes gets no completion, or Backspace could never get past it.
+    if (search.newText && !m_txtSearchCountry->isDeleting())
+        m_txtSearchCountry->showCompletion(*search.newText, search.completionStart);
     m_imgFlag->apply(search.preview);
 }
 

@@ -44,7 +44,8 @@ public:
                   QWidget *mainWindow, const ScreenMetrics &metrics);
     ~DatabasePanel() override;
 
-    // The main window's load: column widths first, then the files.
+    // The main window's load: column widths first, then the files, and a
+    // word about rows whose characters the files cannot store.
     void setUpColumns();
     void readDatabaseFiles(DatabaseReadProgress &progress);
     // The progress window, made on first use.
