@@ -39,6 +39,10 @@ void TestLeftoverSweep::removesOnlyLeftoversOlderThanTheStart_data()
 
     // Files of the user's that merely look alike.
     QTest::newRow("three letters") << u""_s << u"fencers.csv.bak"_s << false;
+    QTest::newRow("a word of six") << u""_s << u"fencers.csv.backup"_s << false;
+    QTest::newRow("a capitalised word") << u""_s << u"clubs.csv.Before"_s << false;
+    QTest::newRow("a word in capitals") << u"sounds"_s << u"sounds.kub.BACKUP"_s << false;
+    QTest::newRow("a date") << u"Lists"_s << u"Pool A.kpx.241217"_s << false;
     QTest::newRow("seven letters") << u""_s << u"fencers.csv.backup1"_s << false;
     QTest::newRow("a sign among the six") << u""_s << u"fencers.csv.2024-1"_s << false;
     QTest::newRow("another name before") << u""_s << u"myfencers.csv.aB3xY9"_s << false;

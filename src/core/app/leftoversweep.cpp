@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -42,18 +43,46 @@ void sweepFolder(const QString &folder, const QStringList &nameFilters,
     }
 }
 
+// A user may keep a copy as "fencers.csv.backup" or "Pool A.kpx.241217":
+// the temporaries' shape, but a word or a number after the dot. A random
+// suffix reads like that about once in sixty, and such a leftover is only
+// clutter, where a removed copy of the user's would be lost work.
+bool readsAsWordOrNumber(QStringView entry)
+{
+    const QStringView suffix = entry.last(kSuffixLength - 1);
+    const auto all = [suffix](qsizetype from, auto test) {
+        return std::all_of(suffix.begin() + from, suffix.end(), test);
+    };
+    const auto lower = [](QChar c) {
+        return c >= u'a' && c <= u'z';
+    };
+    const auto upper = [](QChar c) {
+        return c >= u'A' && c <= u'Z';
+    };
+    const auto digit = [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    };
+    return all(0, digit) || all(0, upper) || (all(1, lower) && (lower(suffix[0]) || upper(suffix[0])));
+}
+
+bool isStagedLeftover(QStringView entry, QStringView targetName,
+                      Qt::CaseSensitivity nameCase = Qt::CaseSensitive)
+{
+    return isStagedTemporaryName(entry, targetName, nameCase) && !readsAsWordOrNumber(entry);
+}
+
 } // namespace
 
 bool isDataFolderLeftover(QStringView entry)
 {
-    return isStagedTemporaryName(entry, kFencersFileName) || isStagedTemporaryName(entry, kClubsFileName) ||
-           isStagedTemporaryName(entry, kDefaultsFileName, Qt::CaseInsensitive) ||
-           isStagedTemporaryName(entry, kFtpDefaultsFileName, Qt::CaseInsensitive);
+    return isStagedLeftover(entry, kFencersFileName) || isStagedLeftover(entry, kClubsFileName) ||
+           isStagedLeftover(entry, kDefaultsFileName, Qt::CaseInsensitive) ||
+           isStagedLeftover(entry, kFtpDefaultsFileName, Qt::CaseInsensitive);
 }
 
 bool isSoundFolderLeftover(QStringView entry)
 {
-    return isStagedTemporaryName(entry, kSoundsFileName, Qt::CaseInsensitive);
+    return isStagedLeftover(entry, kSoundsFileName, Qt::CaseInsensitive);
 }
 
 bool isListsFolderLeftover(QStringView entry)
@@ -62,7 +91,7 @@ bool isListsFolderLeftover(QStringView entry)
         return false;
     const QStringView list = entry.chopped(kSuffixLength);
     return list.size() > QStringView(kListFileExtension).size() && list.endsWith(kListFileExtension) &&
-           isStagedTemporaryName(entry, list);
+           isStagedLeftover(entry, list);
 }
 
 bool isPictureFolderLeftover(QStringView entry)
