@@ -4,8 +4,10 @@ Run with Debian's /usr/bin/python3, which sees python3-pyftpdlib. It binds a
 free port, prints "PORT <n>" on standard output, logs to standard error, and
 runs until it is terminated. Options make it behave like the servers the
 program meets: TLS with a given certificate, a slow final reply, a disk that
-fills up, a connection that breaks mid-upload, commands it lacks, a rename
-that will not replace an existing file.
+fills up, a connection that breaks mid-upload, a disk that keeps less than
+it was sent, commands it lacks, a rename that will not replace an existing
+file. Every command received is logged by its name (never its argument), so a
+test can tell what reached the server.
 """
 
 import argparse
@@ -38,6 +40,9 @@ def parse_arguments():
                         help="drop the whole session once an upload has sent this many bytes")
     parser.add_argument("--file-size-limit", type=int, default=0,
                         help="no file may grow past this many bytes, as on a full disk")
+    parser.add_argument("--store-short", type=int, default=0, metavar="BYTES",
+                        help="every stored file loses this many bytes at its end after the upload "
+                             "was accepted; SIZE tells what is left")
     parser.add_argument("--without", action="append", default=[], metavar="COMMAND",
                         help="answer this command with 500, as a server that lacks it (MLSD, SIZE, PORT)")
     parser.add_argument("--rename-keeps-target", action="store_true",
@@ -80,6 +85,18 @@ def make_handlers(args):
         log_cmds_list = control_base.log_cmds_list + ["MLSD", "LIST"]
 
         upload_ending = False
+
+        def pre_process_command(self, line, cmd, arg):
+            # The name only: PASS carries the password.
+            logging.info("received %s", cmd)
+            return control_base.pre_process_command(self, line, cmd, arg)
+
+        def on_file_received(self, file):
+            # Called once the 226 has gone out: the client was told the
+            # upload arrived whole.
+            if args.store_short > 0:
+                os.truncate(file, max(0, os.path.getsize(file) - args.store_short))
+            return control_base.on_file_received(self, file)
 
         def ftp_STOR(self, file, mode="w"):
             self.upload_ending = True
