@@ -96,7 +96,9 @@ void TestCurlFtpClient::silentServerTimesOut()
     timer.start();
     const FtpResult result = client.open(login);
     QCOMPARE(result.fault, FtpFault::NoConnection);
-    QCOMPARE_LT(timer.elapsed(), 3000);
+    // Well before the default time-out: the injected one held. The margin is
+    // for a busy machine.
+    QCOMPARE_LT(timer.elapsed(), CurlFtpTimeouts{}.connectMs / 2);
 }
 
 void TestCurlFtpClient::enterFolder_data()
