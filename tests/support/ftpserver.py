@@ -13,8 +13,7 @@ test can tell what reached the server.
 import argparse
 import logging
 import os
-import resource
-import signal
+import errno
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -52,6 +51,28 @@ def parse_arguments():
     return parser.parse_args()
 
 
+class FullDisk:
+    """A file being stored that cannot grow past limit bytes: the write that
+    would pass it stores what fits and fails with EFBIG, as on a full disk.
+    Only uploads are held to it, not the server's own log (a process-wide
+    file size limit cut the log short, and the server with it)."""
+
+    def __init__(self, file, limit):
+        self._file = file
+        self._limit = limit
+
+    def write(self, data):
+        room = self._limit - self._file.tell()
+        if len(data) > room:
+            self._file.write(data[:max(room, 0)])
+            self._file.flush()
+            raise OSError(errno.EFBIG, os.strerror(errno.EFBIG))
+        return self._file.write(data)
+
+    def __getattr__(self, name):
+        return getattr(self._file, name)
+
+
 def make_handlers(args):
     tls = args.cert is not None
     if tls and TLS_FTPHandler is None:
@@ -61,6 +82,18 @@ def make_handlers(args):
 
     class DataChannel(data_base):
         received = 0
+        _file = None
+
+        @property
+        def file_obj(self):
+            return self._file
+
+        @file_obj.setter
+        def file_obj(self, file):
+            writing = file is not None and any(c in getattr(file, "mode", "") for c in "wa")
+            if args.file_size_limit > 0 and writing:
+                file = FullDisk(file, args.file_size_limit)
+            self._file = file
 
         def readable(self):
             # Clients start TLS on a data connection before they send the
@@ -135,11 +168,6 @@ def main():
     args = parse_arguments()
     logging.basicConfig(level=logging.INFO, stream=sys.stderr,
                         format="ftpserver: %(message)s")
-    if args.file_size_limit > 0:
-        # Past the limit a write fails with EFBIG (the server answers 426)
-        # instead of SIGXFSZ ending the server.
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (args.file_size_limit, args.file_size_limit))
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, os.path.abspath(args.root), perm=args.perm)
