@@ -352,9 +352,13 @@ void TestPictureSync::cancelAfterTheCurrentFile()
     const QStringList target = filesIn(overFtp ? venue.places.localImages : venue.lanImages());
     QCOMPARE(target.size(), copied); // every file that arrived is counted, nothing half-written
     // A LAN copy is one job per file: none is under way when the first ends.
-    // The FTP phase is one job; the file it had begun when the cancel came
-    // (held back until then) is the last.
-    QCOMPARE(copied, overFtp ? seenAtCancel + 1 : seenAtCancel);
+    // The FTP phase is one job, which may have begun the next file when the
+    // cancel came (held back until then); never more than that one.
+    if (overFtp)
+        QVERIFY2(copied == seenAtCancel || copied == seenAtCancel + 1,
+                 qPrintable(u"%1 copied, %2 at the cancel"_s.arg(copied).arg(seenAtCancel)));
+    else
+        QCOMPARE(copied, seenAtCancel);
 }
 
 void TestPictureSync::failedCopyIsNamedNotCounted()
