@@ -11,9 +11,9 @@ test can tell what reached the server.
 """
 
 import argparse
+import errno
 import logging
 import os
-import errno
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
