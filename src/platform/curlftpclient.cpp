@@ -75,6 +75,17 @@ CurlFtpClient::CurlFtpClient(const CurlFtpTimeouts &timeouts) : m_timeouts(timeo
     static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
     Q_UNUSED(initialised)
     ignoreBrokenPipes();
+    m_systemCaFile = CurlFtpSession::libraryCaFile();
+}
+
+QString CurlFtpClient::systemCaFile() const
+{
+    return QFile::decodeName(m_systemCaFile);
+}
+
+void CurlFtpClient::setSystemCaFile(const QString &path)
+{
+    m_systemCaFile = QFile::encodeName(path);
 }
 
 CurlFtpClient::~CurlFtpClient()
@@ -93,7 +104,8 @@ FtpResult CurlFtpClient::open(const FtpServer &server)
     origin.setPort(server.port);
     if (!origin.isValid() || origin.host().isEmpty())
         return fault(FtpFault::NoConnection, u"not a server name: "_s + server.host);
-    m_session = std::make_unique<CurlFtpSession>(server, origin.toEncoded(QUrl::FullyEncoded), m_timeouts);
+    m_session = std::make_unique<CurlFtpSession>(server, origin.toEncoded(QUrl::FullyEncoded), m_timeouts,
+                                                 m_systemCaFile);
     if (!m_session->isValid()) {
         close();
         return fault(FtpFault::Failed, u"the FTP library did not start"_s);

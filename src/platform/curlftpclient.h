@@ -17,7 +17,8 @@
 // TLS (AUTH TLS) and uses it, data connections included, when the server
 // offers it; a certificate that does not verify against the system's trust
 // store, or against FtpServer::caFile, ends the call with
-// UntrustedCertificate and never falls back to plain text. A server that
+// UntrustedCertificate and never falls back to plain text; so does a trust
+// store that cannot be read, before any login is sent. A server that
 // does not offer TLS is used in plain FTP, as the organisation's own server
 // may be; someone able to alter the traffic could hide the offer, and the
 // client cannot tell.
@@ -38,6 +39,13 @@ public:
     CurlFtpClient();
     explicit CurlFtpClient(const CurlFtpTimeouts &timeouts);
     ~CurlFtpClient() override;
+
+    // The system's trusted certificate authorities: libcurl's own place
+    // unless set otherwise here (a test points it at a file that is not
+    // there, as on a system without its certificates package). A server's
+    // FtpServer::caFile takes its place.
+    QString systemCaFile() const;
+    void setSystemCaFile(const QString &path);
 
     FtpResult open(const FtpServer &server) override;
     FtpResult enterFolder(const QString &folder) override;
@@ -61,6 +69,7 @@ private:
     QString leftoversKey(const QStringList &folder) const;
 
     CurlFtpTimeouts m_timeouts;
+    QByteArray m_systemCaFile;
     std::unique_ptr<CurlFtpSession> m_session; // between open() and close()
     bool m_noMachineListing = false;           // the server refused MLSD once
     // Per server and folder (leftoversKey), the names starting with "~" that

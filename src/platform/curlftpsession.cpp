@@ -71,11 +71,25 @@ size_t replyLine(char *data, size_t size, size_t count, void *self)
 } // namespace
 
 CurlFtpSession::CurlFtpSession(const FtpServer &server, const QByteArray &origin,
-                               const CurlFtpTimeouts &timeouts)
+                               const CurlFtpTimeouts &timeouts, const QByteArray &systemCaFile)
     : m_curl(curl_easy_init()), m_origin(origin), m_user(server.user.toUtf8()),
-      m_password(server.password.toUtf8()), m_caFile(QFile::encodeName(server.caFile)), m_timeouts(timeouts),
-      m_errorBuffer(CURL_ERROR_SIZE, '\0')
+      m_password(server.password.toUtf8()), m_caFile(QFile::encodeName(server.caFile)),
+      m_systemCaFile(systemCaFile), m_timeouts(timeouts), m_errorBuffer(CURL_ERROR_SIZE, '\0')
 {
+}
+
+QByteArray CurlFtpSession::libraryCaFile()
+{
+    QByteArray path;
+#if LIBCURL_VERSION_NUM >= 0x075400 // CURLINFO_CAINFO came with 7.84
+    if (CURL *curl = curl_easy_init()) {
+        char *built = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &built) == CURLE_OK && built)
+            path = built;
+        curl_easy_cleanup(curl);
+    }
+#endif
+    return path;
 }
 
 CurlFtpSession::~CurlFtpSession()
@@ -102,8 +116,9 @@ int CurlFtpSession::perform(const CurlFtpRequest &request, CurlFtpTransfer &tran
     curl_easy_setopt(curl, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_caFile.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, m_caFile.constData());
+    const QByteArray &authorities = m_caFile.isEmpty() ? m_systemCaFile : m_caFile;
+    if (!authorities.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, authorities.constData());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_timeouts.connectMs));
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_timeouts.replySeconds));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -180,9 +195,24 @@ FtpResult CurlFtpSession::outcome(int result, const CurlFtpTransfer &transfer, P
     case CURLE_PEER_FAILED_VERIFICATION:
         return fault(FtpFault::UntrustedCertificate,
                      said(u"the server's certificate is not trusted"_s, curlSays));
-    case CURLE_SSL_CACERT_BADFILE:
-        return fault(FtpFault::Failed,
-                     u"cannot read the certificate authorities in "_s + QFile::decodeName(m_caFile));
+    case CURLE_SSL_CACERT_BADFILE: {
+        // curl meets this once the server has agreed to TLS, before the
+        // login: nothing was sent, and without authorities to check against
+        // no server can be trusted, so it is never used in plain text either.
+        // A minimal system without its certificates package ends here.
+        const QString checked = u"the server's certificate cannot be checked: "_s;
+        QString why;
+        if (!m_caFile.isEmpty())
+            why = u"cannot read the certificate authorities in "_s + QFile::decodeName(m_caFile);
+        else if (!m_systemCaFile.isEmpty())
+            why = u"this computer's trusted certificate authorities cannot be read ("_s +
+                  QFile::decodeName(m_systemCaFile) + u')';
+        else
+            why = u"this computer has no trusted certificate authorities"_s;
+        FtpResult result = fault(FtpFault::UntrustedCertificate, checked + why);
+        result.trustStoreUnreadable = true;
+        return result;
+    }
     case CURLE_COULDNT_RESOLVE_HOST:
         return fault(FtpFault::NoConnection, said(u"no such server"_s, curlSays));
     case CURLE_COULDNT_CONNECT:

@@ -78,8 +78,11 @@ public:
         Work
     };
 
-    // isValid() tells whether the library gave a handle.
-    CurlFtpSession(const FtpServer &server, const QByteArray &origin, const CurlFtpTimeouts &timeouts);
+    // isValid() tells whether the library gave a handle. systemCaFile: the
+    // system's trusted certificate authorities, used where the server names
+    // no CA file of its own; "" leaves it to libcurl.
+    CurlFtpSession(const FtpServer &server, const QByteArray &origin, const CurlFtpTimeouts &timeouts,
+                   const QByteArray &systemCaFile);
     // Sends QUIT on the connection, if one is open.
     ~CurlFtpSession();
 
@@ -93,6 +96,10 @@ public:
     long replyCode() const;
     qint64 announcedSize() const;
 
+    // libcurl's own place for the system's certificate authorities; "" where
+    // it was built without one.
+    static QByteArray libraryCaFile();
+
     // What a request's code means to the callers, in words without the
     // password.
     FtpResult outcome(int code, const CurlFtpTransfer &transfer, Phase phase = Phase::Work) const;
@@ -105,7 +112,8 @@ private:
     QByteArray m_origin;
     QByteArray m_user;
     QByteArray m_password;
-    QByteArray m_caFile;
+    QByteArray m_caFile;       // the server's own, or ""
+    QByteArray m_systemCaFile; // where m_caFile is ""
     CurlFtpTimeouts m_timeouts;
     QByteArray m_errorBuffer; // curl's words for the last failure
 };

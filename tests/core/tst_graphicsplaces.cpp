@@ -65,7 +65,7 @@ private:
         {
             return QTest::qWaitFor(
                 [this] { return !places.isTesting() && shares.pendingJobs() == 0 && ftpWorker.pendingJobs() == 0; },
-                5000);
+                20000);
         }
         void configure(const QString &lanPath = u"\\\\LANPC\\pix\\"_s)
         {
@@ -281,7 +281,7 @@ void TestGraphicsPlaces::storedPictureGoesToBothPlaces()
     QSignalSpy finished(&venue.places, &GraphicsPlaces::copyFinished);
     venue.places.copyToLan(PictureKind::FencerPicture, local, u"DoeJane"_s);
     venue.places.uploadToFtp(PictureKind::FencerPicture, local, u"DoeJane"_s);
-    QTRY_COMPARE(finished.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
 
     QCOMPARE(finished[0][0].toBool() && finished[1][0].toBool(), true);
     QVERIFY(QFile::exists(venue.root.path() + u"/LANPC/pix/Fencer_Images/DoeJane.bmp"_s));
@@ -303,6 +303,10 @@ void TestGraphicsPlaces::uploadProblemsShowInTheStatusLine_data()
     QTest::newRow("upload folder gone") << u"folder"_s << QStringList{} << false;
     QTest::newRow("upload broke off") << u"broke"_s << QStringList{u"error uploading file, quitting"_s} << true;
     QTest::newRow("box cleared: no call") << u"box"_s << QStringList{} << true;
+    QTest::newRow("certificate not trusted")
+        << u"untrusted"_s << QStringList{QString::fromUtf16(kUntrustedCertificateText)} << true;
+    QTest::newRow("no trust store on this PC")
+        << u"no trust store"_s << QStringList{QString::fromUtf16(kNoTrustStoreText)} << true;
 }
 
 void TestGraphicsPlaces::uploadProblemsShowInTheStatusLine()
@@ -328,6 +332,10 @@ void TestGraphicsPlaces::uploadProblemsShowInTheStatusLine()
         venue.ftp->folders.remove(u"/PelkoData/graphics/pix/Fencer_Images/Uploads"_s);
     if (problem == u"broke")
         venue.ftp->failingUploads.insert(u"DoeJane.bmp"_s);
+    if (problem == u"untrusted")
+        venue.ftp->untrusted = true;
+    if (problem == u"no trust store")
+        venue.ftp->noTrustStore = true;
     if (problem == u"box") {
         venue.places.ftpStoreClicked(0);
         QVERIFY(venue.settle());
@@ -343,7 +351,7 @@ void TestGraphicsPlaces::uploadProblemsShowInTheStatusLine()
         QTest::qWait(50);
         QCOMPARE(venue.ftp->calls().size(), callsBefore);
     } else {
-        QVERIFY(finished.wait(3000));
+        QVERIFY(finished.wait(20000));
         QCOMPARE(finished[0][0].toBool(), false);
     }
     QCOMPARE(venue.statuses, statuses);

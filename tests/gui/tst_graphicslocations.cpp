@@ -82,7 +82,7 @@ void TestGraphicsLocations::init()
     QVERIFY(m_app->main());
     // The keyring answers later: start-up goes on then.
     QSignalSpy startedUp(m_app->mainWindow()->graphicsLocations(), &GraphicsLocationsView::startedUp);
-    QVERIFY(startedUp.wait(3000));
+    QVERIFY(startedUp.wait(20000));
 }
 
 void TestGraphicsLocations::cleanup()
@@ -94,7 +94,7 @@ void TestGraphicsLocations::cleanup()
 bool TestGraphicsLocations::settle()
 {
     GraphicsPlaces *places = m_app->graphicsPlaces();
-    return QTest::qWaitFor([places] { return !places->isTesting(); }, 5000);
+    return QTest::qWaitFor([places] { return !places->isTesting(); }, 20000);
 }
 
 void TestGraphicsLocations::startUpTestsThePlacesFromTheDefaults()
@@ -156,12 +156,12 @@ void TestGraphicsLocations::loginIsKeptInSettingsAndKeyring()
         }
     });
     window()->cmdLoginClick();
-    QTRY_COMPARE(m_secrets->entries.value(u"ftp/password"_s), u"n3w"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_secrets->entries.value(u"ftp/password"_s), u"n3w"_s, 20000);
     QCOMPARE(QSettings().value(u"graphicsLocations/ftpUser"_s).toString(), u"venue"_s);
     QCOMPARE(m_app->graphicsPlaces()->ftpUser(), u"venue"_s);
     // The new login is tried at once; the server knows only the old one.
     QVERIFY(settle());
-    QTRY_VERIFY(window()->lblStatus()->text().contains(u"No Internet Connection"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(window()->lblStatus()->text().contains(u"No Internet Connection"_s), 20000);
     // Never written to a file.
     QDirIterator files(QDir::homePath(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext())

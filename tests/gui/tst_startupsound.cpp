@@ -27,6 +27,8 @@ void TestStartupSound::introSoundPlaysOnceAtStartUp()
     QVERIFY(QDir().mkpath(sounds));
     QVERIFY(wavtools::writeTone(sounds + u"on_saber.wav"_s, 440, 300, 0.5));
     QVERIFY(wavtools::writeTone(sounds + u"buzz1.wav"_s, 880, 300, 0.5));
+    const QString output = qEnvironmentVariable("SOUND_OUT_FILE");
+    QFile::remove(output); // an earlier run's
 
     int endCalls = 0;
     {
@@ -39,12 +41,19 @@ void TestStartupSound::introSoundPlaysOnceAtStartUp()
         };
         Application app(std::move(services), [&](int) { ++endCalls; });
         QVERIFY(app.main());
-        QTest::qWait(600);
+        // Until the output, as written so far, holds the intro and a stretch
+        // of quiet after it long enough for a second one to have begun.
+        QVERIFY(QTest::qWaitFor(
+            [&output] {
+                const wavtools::Recording now = wavtools::read(output);
+                return !wavtools::bursts(now).empty() && wavtools::quietAtEndMs(now) >= 300;
+            },
+            20000));
         app.quitApplication();
     } // the sound output closes with the program, finishing the file
     QCOMPARE(endCalls, 1);
 
-    const wavtools::Recording recording = wavtools::read(qEnvironmentVariable("SOUND_OUT_FILE"));
+    const wavtools::Recording recording = wavtools::read(output);
     const auto found = wavtools::bursts(recording);
     QCOMPARE(found.size(), std::size_t(1));
     const double length = found[0].milliseconds(recording.sampleRate);

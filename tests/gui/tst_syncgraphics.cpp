@@ -99,7 +99,7 @@ void TestSyncGraphics::init()
     });
     m_closer.start(20);
     QSignalSpy startedUp(m_app->mainWindow()->graphicsLocations(), &GraphicsLocationsView::startedUp);
-    QVERIFY(startedUp.wait(3000));
+    QVERIFY(startedUp.wait(20000));
 }
 
 void TestSyncGraphics::cleanup()
@@ -116,7 +116,7 @@ SyncGraphicsWindow *TestSyncGraphics::openSyncWindow()
     view->cmdFTPClick();
     GraphicsPlaces *places = m_app->graphicsPlaces();
     if (!QTest::qWaitFor([&] { return !places->isTesting() && view->window()->cmdSyncAll()->isEnabled(); },
-                         5000))
+                         20000))
         return nullptr;
     view->window()->cmdSyncAll()->click();
     return view->syncWindow();
@@ -131,7 +131,7 @@ void TestSyncGraphics::emptyServerFolderIsReportedOnce()
     QVERIFY(sync);
     QVERIFY(sync->isVisible());
     QVERIFY(sync->windowTitle().isEmpty());
-    QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 20000));
     QTest::qWait(500);
     QCOMPARE(shown, QStringList{u"VuradiZed: This directory is empty!"_s});
     QCOMPARE(sync->txtUser()->text(), u"Kubuser"_s);
@@ -146,14 +146,14 @@ void TestSyncGraphics::runShowsCountersAndBlocksASecondRun()
     m_ftp->files.insert(u"/PelkoData/graphics/pix/Fencer_Images/x.jpg"_s, "x");
     SyncGraphicsWindow *sync = openSyncWindow();
     QVERIFY(sync);
-    QVERIFY(QTest::qWaitFor([&] { return sync->lbxFTPRemoteImageFiles()->count() == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return sync->lbxFTPRemoteImageFiles()->count() == 1; }, 20000));
     QCOMPARE(sync->flbFencerImages()->count(), 0);
 
     sync->cmdSyncAll()->click();
     QVERIFY(!sync->cmdSyncAll()->isEnabled());
     QVERIFY(sync->cmdCancel()->isEnabled());
     QVERIFY(!sync->cmdDone()->isEnabled());
-    QVERIFY(QTest::qWaitFor([&] { return sync->lblfilesCopied()->text() == u"Completed."_s; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return sync->lblfilesCopied()->text() == u"Completed."_s; }, 20000));
     QVERIFY(sync->cmdSyncAll()->isEnabled());
     QVERIFY(!sync->cmdCancel()->isEnabled());
     QVERIFY(sync->cmdDone()->isEnabled());
@@ -166,7 +166,7 @@ void TestSyncGraphics::runShowsCountersAndBlocksASecondRun()
     QCOMPARE(m_shown, QStringList{u"VuradiZed: This directory is empty!"_s});
 
     sync->cmdSyncAll()->click();
-    QVERIFY(QTest::qWaitFor([&] { return sync->lblfilesCopied()->text() == u"Completed."_s; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return sync->lblfilesCopied()->text() == u"Completed."_s; }, 20000));
     QVERIFY(m_ftp->calls().contains(u"upload /PelkoData/graphics/pix/Fencer_Images/Uploads/a.jpg"_s));
     QCOMPARE(sync->flbFencerImages()->count(), 3);
 

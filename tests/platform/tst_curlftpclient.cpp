@@ -97,7 +97,9 @@ void TestCurlFtpClient::silentServerTimesOut()
     timer.start();
     const FtpResult result = client.open(login);
     QCOMPARE(result.fault, FtpFault::NoConnection);
-    QCOMPARE_LT(timer.elapsed(), 3000);
+    // Well before the default time-out: the injected one held. The margin is
+    // for a busy machine.
+    QCOMPARE_LT(timer.elapsed(), CurlFtpTimeouts{}.connectMs / 2);
 }
 
 void TestCurlFtpClient::enterFolder_data()
@@ -225,39 +227,87 @@ void TestCurlFtpClient::download()
 
 void TestCurlFtpClient::tls_data()
 {
-    QTest::addColumn<QString>("altNames");
-    QTest::addColumn<bool>("trustTestCa");
+    // Files by name in the test's certificate folder: "ca.pem" is the CA
+    // that signed the server's certificate, "other/ca.pem" one that did not
+    // (a system store that does not trust the server, whatever this
+    // machine's own holds); the others are not there.
+    QTest::addColumn<QString>("altNames"); // "": the server offers no TLS
+    QTest::addColumn<QString>("caFile");   // the server's own; "": none
+    QTest::addColumn<QString>("systemStore"); // "": libcurl's own
     QTest::addColumn<FtpFault>("expected");
-    QTest::newRow("trusted") << u"IP:127.0.0.1,DNS:localhost"_s << true << FtpFault::None;
-    QTest::newRow("unknown CA") << u"IP:127.0.0.1,DNS:localhost"_s << false << FtpFault::UntrustedCertificate;
-    QTest::newRow("another host's") << u"DNS:elsewhere.example"_s << true << FtpFault::UntrustedCertificate;
+    QTest::addColumn<QString>("detail"); // how the detail starts
+    QTest::addColumn<QString>("namedFile"); // a file the detail names
+
+    const QString local = u"IP:127.0.0.1,DNS:localhost"_s;
+    const QString untrusted = u"the server's certificate is not trusted"_s;
+    const QString unchecked = u"the server's certificate cannot be checked: "_s;
+    QTest::newRow("trusted") << local << u"ca.pem"_s << QString() << FtpFault::None << QString() << QString();
+    QTest::newRow("unknown CA") << local << QString() << u"other/ca.pem"_s << FtpFault::UntrustedCertificate
+                                << untrusted << QString();
+    QTest::newRow("another host's") << u"DNS:elsewhere.example"_s << u"ca.pem"_s << QString()
+                                    << FtpFault::UntrustedCertificate << untrusted << QString();
+    QTest::newRow("no system trust store")
+        << local << QString() << u"no-such-store.crt"_s << FtpFault::UntrustedCertificate
+        << unchecked + u"this computer's trusted certificate authorities cannot be read"_s
+        << u"no-such-store.crt"_s;
+    QTest::newRow("own CA file unreadable")
+        << local << u"no-such-ca.pem"_s << QString() << FtpFault::UntrustedCertificate
+        << unchecked + u"cannot read the certificate authorities in "_s << u"no-such-ca.pem"_s;
+    // Plain FTP needs no certificates, so a missing trust store is no fault.
+    QTest::newRow("no TLS, no system trust store")
+        << QString() << QString() << u"no-such-store.crt"_s << FtpFault::None << QString() << QString();
 }
 
 void TestCurlFtpClient::tls()
 {
     QFETCH(QString, altNames);
-    QFETCH(bool, trustTestCa);
+    QFETCH(QString, caFile);
+    QFETCH(QString, systemStore);
     QFETCH(FtpFault, expected);
+    QFETCH(QString, detail);
+    QFETCH(QString, namedFile);
     if (const QString why = LoopbackFtpServer::tlsUnavailableReason(); !why.isEmpty())
         SKIP_MISSING_COMPONENT(why);
     QTemporaryDir certificates;
     QString error;
-    QVERIFY2(LoopbackFtpServer::makeCertificates(certificates.path(), altNames, &error), qPrintable(error));
-    // The server refuses a login or a data connection without TLS.
-    LoopbackFtpServer *server = m_rig.serverFor({.certificate = certificates.filePath(u"server.pem"_s)});
+    if (!altNames.isEmpty()) {
+        QVERIFY2(LoopbackFtpServer::makeCertificates(certificates.path(), altNames, &error), qPrintable(error));
+        QVERIFY(QDir(certificates.path()).mkdir(u"other"_s));
+        QVERIFY2(LoopbackFtpServer::makeCertificates(certificates.filePath(u"other"_s), altNames, &error),
+                 qPrintable(error));
+    }
+    // The TLS server refuses a login or a data connection without TLS.
+    LoopbackFtpServer *server = m_rig.serverFor(
+        {.certificate = altNames.isEmpty() ? QString() : certificates.filePath(u"server.pem"_s)});
     QVERIFY(server);
     FtpServer login = server->login();
-    if (trustTestCa)
-        login.caFile = certificates.filePath(u"ca.pem"_s);
+    if (!caFile.isEmpty())
+        login.caFile = certificates.filePath(caFile);
 
     CurlFtpClient client;
+    QVERIFY(!client.systemCaFile().isEmpty()); // libcurl's own, as the program uses it
+    if (!systemStore.isEmpty())
+        client.setSystemCaFile(certificates.filePath(systemStore));
     const FtpResult opened = client.open(login);
     QVERIFY2(opened.fault == expected, qPrintable(opened.detail));
+    const QString log = server->log();
     if (!opened.ok()) {
-        QVERIFY2(opened.detail.startsWith(u"the server's certificate is not trusted"_s),
-                 qPrintable(opened.detail));
-        QVERIFY(!server->log().contains(u"logged in"_s));
+        QVERIFY2(opened.detail.startsWith(detail), qPrintable(opened.detail));
+        if (!namedFile.isEmpty())
+            QVERIFY2(opened.detail.contains(certificates.filePath(namedFile)), qPrintable(opened.detail));
+        QCOMPARE(opened.trustStoreUnreadable, !namedFile.isEmpty());
+        // TLS was asked for, and nothing of the login went out.
+        QVERIFY2(log.contains(u"received AUTH"_s), qPrintable(log));
+        QVERIFY2(!log.contains(u"received USER"_s), qPrintable(log));
+        QVERIFY2(!log.contains(u"received PASS"_s), qPrintable(log));
+        QVERIFY(!log.contains(u"logged in"_s));
         return;
+    }
+    // The login went out over TLS where the server offered it.
+    QVERIFY2(log.contains(u"logged in"_s), qPrintable(log));
+    if (!altNames.isEmpty()) {
+        QCOMPARE_GE(log.indexOf(u"received AUTH"_s), 0);
+        QCOMPARE_LT(log.indexOf(u"received AUTH"_s), log.indexOf(u"received USER"_s));
     }
     const QByteArray bytes = numbered(250);
     Progress progress;

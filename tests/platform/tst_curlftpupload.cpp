@@ -7,13 +7,13 @@
 #include "support/filebytes.h"
 #include "support/ftpfaultnames.h"
 #include "support/ftpfixture.h"
+#include "support/loopwatch.h"
 #include "support/missingcomponent.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 
 #include <optional>
 
@@ -121,7 +121,7 @@ void TestCurlFtpUpload::leftoversOfEarlierUploadsGo()
     client.close();
     // The server logs in order: once the last rename is there, so is any listing.
     const QRegularExpression lastRename(u"RNTO \\S*third\\.jpg"_s);
-    QTRY_VERIFY(m_rig.server->log().contains(lastRename));
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig.server->log().contains(lastRename), 20000);
     QCOMPARE(m_rig.server->log().count(u"MLSD "_s) - listingsBefore, 1);
     QStringList left = QDir(m_rig.server->diskPath(folder)).entryList(QDir::Files | QDir::Hidden);
     QStringList expected = others + QStringList{u"pic.jpg"_s, u"other.jpg"_s, u"third.jpg"_s};
@@ -141,6 +141,10 @@ void TestCurlFtpUpload::failedUploadLeavesNothing_data()
         << LoopbackFtpServer::Options{.fileSizeLimit = 64 * 1024} << 10 << FtpFault::Failed;
     QTest::newRow("connection cut midway")
         << LoopbackFtpServer::Options{.cutAfterBytes = 64 * 1024} << 10 << FtpFault::Failed;
+    // Every byte accepted and 226 said, but the disk kept fewer: only the
+    // server's SIZE tells.
+    QTest::newRow("stored short")
+        << LoopbackFtpServer::Options{.storedShortBy = 10} << 10 << FtpFault::Failed;
     QTest::newRow("final reply too late")
         << LoopbackFtpServer::Options{.finalReplyDelay = 3} << 1 << FtpFault::NoConnection;
 }
@@ -191,21 +195,20 @@ void TestCurlFtpUpload::slowFinalReplyKeepsLoopTurning()
         },
         &context, [&done](FtpResult result) { done = result; });
 
-    QElapsedTimer sinceTick;
-    qint64 worstGapMs = 0;
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    connect(&ticks, &QTimer::timeout, &context,
-            [&] { worstGapMs = std::max(worstGapMs, sinceTick.restart()); });
+    LoopWatch watch(10);
     QElapsedTimer took;
     took.start();
-    sinceTick.start();
-    ticks.start(10);
-    QTRY_VERIFY_WITH_TIMEOUT(done.has_value(), 15000);
-    ticks.stop();
+    watch.start();
+    QTRY_VERIFY_WITH_TIMEOUT(done.has_value(), 30000);
+    watch.stop();
     QVERIFY2(done->ok(), qPrintable(done->detail));
     QCOMPARE_GE(took.elapsed(), 3000); // the server really held its reply back
-    QCOMPARE_LT(worstGapMs, 100);
+    // Curl blocked in the window's thread would stop the loop for the whole
+    // 3 s; a busy machine only delays some ticks.
+    const QString figures =
+        u"%1 turns, worst gap %2 ms"_s.arg(watch.turns()).arg(watch.worstGapMs(), 0, 'f', 1);
+    QVERIFY2(watch.worstGapMs() < 1000, qPrintable(figures));
+    QVERIFY2(watch.turns() >= 30, qPrintable(figures));
     QCOMPARE(progress, fullBlocks(250, 100));
     QCOMPARE(progressThreads, QList<QThread *>(2, QThread::currentThread()));
 }

@@ -31,11 +31,14 @@ private:
     {
         QTemporaryDir lan;
         ShareWorker shares{std::make_unique<LocalShareAccess>(lan.path())};
-        FtpWorker ftp{std::make_unique<CurlFtpClient>()};
+        FtpWorker ftp;
         GraphicsPlaces places{&shares, &ftp};
         QStringList statuses;
 
-        explicit Run(const LoopbackFtpServer &server, const QString &password)
+        // systemCaFile: the system's trusted certificate authorities; ""
+        // for libcurl's own.
+        explicit Run(const LoopbackFtpServer &server, const QString &password, const QString &systemCaFile = {})
+            : ftp(client(systemCaFile))
         {
             QObject::connect(&places, &GraphicsPlaces::statusShown, &places,
                              [this](const QString &text) { statuses << text; });
@@ -47,6 +50,13 @@ private:
         bool settle()
         {
             return QTest::qWaitFor([this] { return !places.isTesting(); }, 20000);
+        }
+        static std::unique_ptr<FtpClient> client(const QString &systemCaFile)
+        {
+            auto client = std::make_unique<CurlFtpClient>();
+            if (!systemCaFile.isEmpty())
+                client->setSystemCaFile(systemCaFile);
+            return client;
         }
     };
 };
@@ -102,18 +112,27 @@ void TestGraphicsPlacesFtp::lampsAndUploadAgainstTheServer()
 void TestGraphicsPlacesFtp::certificates_data()
 {
     QTest::addColumn<bool>("trusted");
-    QTest::newRow("trusted") << true;
-    QTest::newRow("not trusted") << false;
+    // The system's trust store: one of another CA, whatever this machine's
+    // own holds, or none there.
+    QTest::addColumn<bool>("systemStore");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("trusted") << true << true << QString();
+    QTest::newRow("not trusted") << false << true << QString::fromUtf16(kUntrustedCertificateText);
+    QTest::newRow("no system trust store") << false << false << QString::fromUtf16(kNoTrustStoreText);
 }
 
 void TestGraphicsPlacesFtp::certificates()
 {
     QFETCH(bool, trusted);
+    QFETCH(bool, systemStore);
     if (const QString why = LoopbackFtpServer::tlsUnavailableReason(); !why.isEmpty())
         SKIP_MISSING_COMPONENT(why);
     QTemporaryDir certificates;
     QString error;
     QVERIFY2(LoopbackFtpServer::makeCertificates(certificates.path(), u"IP:127.0.0.1"_s, &error), qPrintable(error));
+    QVERIFY(QDir(certificates.path()).mkdir(u"other"_s));
+    QVERIFY2(LoopbackFtpServer::makeCertificates(certificates.filePath(u"other"_s), u"IP:127.0.0.1"_s, &error),
+             qPrintable(error));
     LoopbackFtpServer::Options options;
     options.certificate = certificates.filePath(u"server.pem"_s);
     LoopbackFtpServer server(options);
@@ -121,7 +140,8 @@ void TestGraphicsPlacesFtp::certificates()
     QVERIFY(QDir().mkpath(server.diskPath(ftptest::Uploads)));
     QVERIFY(QDir().mkpath(server.diskPath(ftptest::Pix + u"/Club_Logos/Uploads"_s)));
 
-    Run run(server, server.login().password);
+    Run run(server, server.login().password,
+            certificates.filePath(systemStore ? u"other/ca.pem"_s : u"no-such-store.crt"_s));
     if (trusted)
         run.places.setFtpCaFile(certificates.filePath(u"ca.pem"_s));
     QVERIFY(run.settle());
@@ -132,9 +152,10 @@ void TestGraphicsPlacesFtp::certificates()
         QCOMPARE(run.places.ftpLamp(), QColor(0, 255, 0));
         return;
     }
-    QCOMPARE(run.statuses.size(), 1);
-    QVERIFY2(run.statuses[0].contains(u"the server's certificate is not trusted"_s), qPrintable(run.statuses[0]));
+    QFETCH(QString, status);
+    QCOMPARE(run.statuses, QStringList{status});
     QVERIFY(!run.places.ftpImagesReachable());
+    QVERIFY(!server.log().contains(u"received USER"_s));
 }
 
 QTEST_GUILESS_MAIN(TestGraphicsPlacesFtp)

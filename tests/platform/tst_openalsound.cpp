@@ -1,6 +1,8 @@
 // Real playback through OpenAL Soft's wave output, which writes whatever is
 // mixed into a file (see the test's ALSOFT_CONF); the file is read back and
-// measured. The output runs in real time, so these tests wait for it.
+// measured. The output runs in real time, so these tests wait for it: for
+// what the file holds, never for the clock, since on a busy machine the
+// mixer falls behind and catches up.
 #include "core/sound/soundbank.h"
 #include "core/sound/soundslots.h"
 #include "platform/openalsounddevice.h"
@@ -31,6 +33,8 @@ private Q_SLOTS:
 private:
     QString tone(const QString &name, double frequency, int milliseconds);
     wavtools::Recording record(const std::function<void(SoundSlots &)> &play);
+    wavtools::Recording soFar() const { return wavtools::read(m_output); }
+    bool waitUntilPlayedOut(int milliseconds) const;
 
     QTemporaryDir m_dir;
     QString m_output;
@@ -51,6 +55,23 @@ QString TestOpenAlSound::tone(const QString &name, double frequency, int millise
             QVERIFY(wavtools::writeTone(path, frequency, milliseconds, 0.5));
         }();
     return path;
+}
+
+// Waits until the output, while the device writes it, has gone on for the
+// given time past what it held at the call and ends in quiet: then every
+// sound started before the call and no longer than that (less the mixer's
+// few milliseconds) has been mixed whole. The deadline is for a busy machine.
+bool TestOpenAlSound::waitUntilPlayedOut(int milliseconds) const
+{
+    const std::size_t from = soFar().left.size();
+    return QTest::qWaitFor(
+        [&] {
+            const wavtools::Recording now = soFar();
+            return now.sampleRate > 0 &&
+                   now.left.size() >= from + std::size_t(now.sampleRate) * std::size_t(milliseconds) / 1000 &&
+                   wavtools::quietAtEndMs(now) >= 50;
+        },
+        20000);
 }
 
 wavtools::Recording TestOpenAlSound::record(const std::function<void(SoundSlots &)> &play)
@@ -77,10 +98,12 @@ void TestOpenAlSound::attenuationIsMeasuredInTheOutput()
         slots.setSlotVolume(loud, 0);
         slots.setSlotVolume(soft, -1500);
         slots.playSound(loud);
-        QTest::qWait(600);
+        QVERIFY(waitUntilPlayedOut(400));
         slots.playSound(soft);
-        QTest::qWait(600);
+        QVERIFY(waitUntilPlayedOut(400));
     });
+    if (QTest::currentTestFailed())
+        return;
     const auto found = wavtools::bursts(recording, 1e-3);
     QCOMPARE(found.size(), std::size_t(2));
     const double db = 20.0 * std::log10(wavtools::middleRms(recording, found[0]) /
@@ -95,11 +118,13 @@ void TestOpenAlSound::twoSlotsOfOneFileSoundTogether()
         const int left = slots.loadSound(file);
         const int right = slots.loadSound(file);
         slots.playSound(left);
-        QTest::qWait(600);
+        QVERIFY(waitUntilPlayedOut(400));
         slots.playSound(left);
         slots.playSound(right);
-        QTest::qWait(600);
+        QVERIFY(waitUntilPlayedOut(400));
     });
+    if (QTest::currentTestFailed())
+        return;
     const auto found = wavtools::bursts(recording, 1e-3);
     QCOMPARE(found.size(), std::size_t(2));
     const double ratio = wavtools::middleRms(recording, found[1]) / wavtools::middleRms(recording, found[0]);
@@ -109,20 +134,50 @@ void TestOpenAlSound::twoSlotsOfOneFileSoundTogether()
 
 void TestOpenAlSound::replayRestartsFromTheBeginning()
 {
-    const QString file = tone(u"a300.wav"_s, 300, 400);
+    // A tone of a second whose quiet first 50 ms show, in the output, where
+    // it began each time.
+    const QString file = m_dir.filePath(u"marked300.wav"_s);
+    QVERIFY(wavtools::writeMarkedTone(file, 300, 50, 1000, 0.15, 0.5));
+    std::size_t askedBy = 0; // the output's length once the replay was asked for
     const wavtools::Recording recording = record([&](SoundSlots &slots) {
         const int slot = slots.loadSound(file);
         slots.playSound(slot);
-        QTest::qWait(150);
+        // Replayed once the output is well past the mark.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const wavtools::Recording now = soFar();
+                const auto found = wavtools::bursts(now);
+                return !found.empty() && found.back().milliseconds(now.sampleRate) >= 150;
+            },
+            20000));
         slots.playSound(slot);
-        QTest::qWait(800);
+        askedBy = soFar().left.size();
+        QVERIFY(waitUntilPlayedOut(1200));
     });
+    if (QTest::currentTestFailed())
+        return;
     const auto found = wavtools::bursts(recording, 1e-3);
     QCOMPARE(found.size(), std::size_t(1));
-    // Restarted after about 150 ms, the 400 ms tone sounds for about 550 ms
-    // in all, and never twice at once.
-    const double length = found[0].milliseconds(recording.sampleRate);
-    QVERIFY2(length > 480 && length < 680, qPrintable(u"sounded %1 ms"_s.arg(length)));
+    // It began twice, the second time while it still sounded, and the second
+    // start played the whole second.
+    const std::vector<std::size_t> starts = wavtools::markStarts(recording, found[0]);
+    QCOMPARE(starts.size(), std::size_t(2));
+    QCOMPARE(starts[0], found[0].begin);
+    const double rate = recording.sampleRate;
+    const double before = 1000.0 * double(starts[1] - found[0].begin) / rate;
+    const double after = 1000.0 * double(found[0].end - starts[1]) / rate;
+    const double askedAt = 1000.0 * double(askedBy) / rate;
+    const double restartedAt = 1000.0 * double(starts[1]) / rate;
+    const QString figures = u"sounded %1 ms before the restart at %2 ms (asked by %3 ms), %4 ms after"_s.arg(before)
+                                .arg(restartedAt)
+                                .arg(askedAt)
+                                .arg(after);
+    qInfo("%s", qPrintable(figures));
+    QVERIFY2(before >= 140, qPrintable(figures));
+    // The mixer takes a play at its next few milliseconds.
+    QVERIFY2(restartedAt <= askedAt + 100, qPrintable(figures));
+    QVERIFY2(std::fabs(after - 1000) <= 15, qPrintable(figures));
+    // Never two at once.
     float peak = 0;
     for (std::size_t i = found[0].begin; i < found[0].end; ++i)
         peak = std::max(peak, std::fabs(recording.left[i]));
@@ -173,11 +228,11 @@ void TestOpenAlSound::lastOfAThousandPicksIsHeard()
             if (pick % 2 == 0)
                 bank.stopSound(type);
         }
-        QTest::qWait(600);
+        QVERIFY(waitUntilPlayedOut(400));
         bank.loadTypeFile(0, m_dir.path(), QFileInfo(last).fileName());
         bank.setSoundVolume(0, kDefaultVolumeLevel);
         bank.playSound(0);
-        QTest::qWait(600);
+        QVERIFY(waitUntilPlayedOut(400));
         QCOMPARE(slots.count(), 1000);
         sources = device->sourceCount();
     } // closing the device finishes the file
@@ -208,7 +263,7 @@ void TestOpenAlSound::outputPausesWhileSilentAndResumesForAPlay()
 
     const int running = threadCount();
     slots.playSound(a);
-    QTRY_VERIFY_WITH_TIMEOUT(device->isPaused(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(device->isPaused(), 20000);
     // The mixer thread is gone, so the idle output wakes nobody.
     QVERIFY2(threadCount() < running,
              qPrintable(u"%1 threads, %2 while running"_s.arg(threadCount()).arg(running)));
@@ -221,7 +276,8 @@ void TestOpenAlSound::outputPausesWhileSilentAndResumesForAPlay()
 
     slots.playSound(b);
     QVERIFY(!device->isPaused());
-    QTest::qWait(700);
+    // Paused again once the sound has been mixed whole.
+    QTRY_VERIFY_WITH_TIMEOUT(device->isPaused(), 20000);
     device.reset();
 
     // Heard in full from its first sample: about 400 ms, from the moment the

@@ -16,6 +16,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -80,6 +83,51 @@ struct Venue
             return {u"the run did not finish"_s};
         return finished[0][0].toStringList();
     }
+};
+
+// A client whose second download waits until the test lets it go: a cancel
+// made when the first file is reported lands while the phase is under way,
+// however far ahead of the window's thread the worker runs.
+class HeldFtpClient final : public FtpClient
+{
+public:
+    explicit HeldFtpClient(std::unique_ptr<FtpClient> inner) : m_inner(std::move(inner)) {}
+
+    // From the test's thread.
+    void release()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+    FtpResult open(const FtpServer &server) override { return m_inner->open(server); }
+    FtpResult enterFolder(const QString &folder) override { return m_inner->enterFolder(folder); }
+    FtpListing list(const QString &folder) override { return m_inner->list(folder); }
+    FtpResult upload(const QString &folder, const QString &name, const QString &localFile, int blockBytes,
+                     const Progress &progress) override
+    {
+        return m_inner->upload(folder, name, localFile, blockBytes, progress);
+    }
+    FtpResult download(const QString &folder, const QString &name, const QString &localFile,
+                       qint64 maxBytes) override
+    {
+        if (++m_downloads == 2) {
+            // Bounded, so a release that never comes fails the test instead
+            // of hanging it.
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_released; });
+        }
+        return m_inner->download(folder, name, localFile, maxBytes);
+    }
+    void close() override { m_inner->close(); }
+
+private:
+    std::unique_ptr<FtpClient> m_inner;
+    int m_downloads = 0; // the worker's thread only
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_released = false;
 };
 
 QStringList sorted(QStringList names)
@@ -285,7 +333,9 @@ void TestPictureSync::cancelAfterTheCurrentFile()
     QFETCH(bool, overFtp);
     constexpr int kFiles = 40;
     auto server = ftpServerWithTree();
-    Venue venue(std::make_unique<CurlFtpClient>(), server->login());
+    auto held = std::make_unique<HeldFtpClient>(std::make_unique<CurlFtpClient>());
+    HeldFtpClient *client = held.get(); // lives as long as the venue's worker
+    Venue venue(std::move(held), server->login());
     QDir().mkpath(venue.lanImages());
     for (int i = 0; i < kFiles; ++i) {
         const QString name = u"p%1.jpg"_s.arg(i, 2, 10, QChar(u'0'));
@@ -299,6 +349,7 @@ void TestPictureSync::cancelAfterTheCurrentFile()
         if (seenAtCancel < 0) {
             seenAtCancel = venue.sync->progress().filesCopied;
             venue.sync->cancel();
+            client->release();
         }
     });
     QCOMPARE(venue.run(), QStringList());
@@ -308,7 +359,12 @@ void TestPictureSync::cancelAfterTheCurrentFile()
     const QStringList target = filesIn(overFtp ? venue.places.localImages : venue.lanImages());
     QCOMPARE(target.size(), copied); // every file that arrived is counted, nothing half-written
     // A LAN copy is one job per file: none is under way when the first ends.
-    if (!overFtp)
+    // The FTP phase is one job, which may have begun the next file when the
+    // cancel came (held back until then); never more than that one.
+    if (overFtp)
+        QVERIFY2(copied == seenAtCancel || copied == seenAtCancel + 1,
+                 qPrintable(u"%1 copied, %2 at the cancel"_s.arg(copied).arg(seenAtCancel)));
+    else
         QCOMPARE(copied, seenAtCancel);
 }
 

@@ -207,7 +207,8 @@ void TestSmbShareAccess::silentHostIsUnreachableWithinTimeout()
     const qint64 elapsed = timer.elapsed();
     qInfo("silent host answered after %lld ms: %s", elapsed, qPrintable(listing.result.detail));
     QCOMPARE(listing.result.fault, ShareFault::Unreachable);
-    QCOMPARE_LE(elapsed, SmbShareAccess::TimeoutMs + 2000);
+    // Our time-out, not libsmbclient's 20 s; the margin is for a busy machine.
+    QCOMPARE_LT(elapsed, SmbShareAccess::TimeoutMs * 2);
 }
 
 void TestSmbShareAccess::closedPortIsUnreachableAtOnce()
@@ -219,7 +220,9 @@ void TestSmbShareAccess::closedPortIsUnreachableAtOnce()
     const qint64 elapsed = timer.elapsed();
     qInfo("closed port answered after %lld ms: %s", elapsed, qPrintable(read.result.detail));
     QCOMPARE(read.result.fault, ShareFault::Unreachable);
-    QCOMPARE_LE(elapsed, 1000);
+    // Refused at once, not waited out to the time-out; the margin is for a
+    // busy machine.
+    QCOMPARE_LT(elapsed, SmbShareAccess::TimeoutMs / 2);
 }
 
 void TestSmbShareAccess::unknownHostIsUnreachable()

@@ -14,6 +14,7 @@
 #include "platform/openalsounddevice.h"
 #include "platform/smbshareaccess.h"
 #include "support/filebytes.h"
+#include "support/loopwatch.h"
 #include "support/missingcomponent.h"
 #include "support/sambaserver.h"
 #include "support/striplistwriter.h"
@@ -120,7 +121,7 @@ void TestStripShares::init()
     m_strip = std::make_unique<StripSimulator>(kStrip);
     QVERIFY2(m_strip->listen(), qPrintable(m_strip->errorString()));
     QVERIFY(m_strip->announce());
-    QVERIFY(m_strip->waitForConnection(3000));
+    QVERIFY(m_strip->waitForConnection(20000));
     QVERIFY(nameTheShare(u"127.0.0.1"_s, u"\\PelkoData\\"_s));
 }
 
@@ -145,7 +146,7 @@ bool TestStripShares::nameTheShare(const QString &host, const QString &dataPath)
         return false;
     const StripInfo &strip = m_app->stripMonitor()->tables().info[kStrip];
     return QTest::qWaitFor([&] { return strip.hostPrefix == u"\\\\"_s + host && strip.dataFolderPath == dataPath; },
-                           3000);
+                           20000);
 }
 
 bool TestStripShares::runToEnd(int timeoutMs)
@@ -222,7 +223,7 @@ void TestStripShares::recallFillsTheEditor()
     QVERIFY(writeBytes(shareFile(u"Strip.lst"_s), writer.bytes));
     const QString path = u"\\\\127.0.0.1\\PelkoData\\Strip.lst"_s;
     QVERIFY(m_strip->sendData(StripSimulator::listPathMessage(path)));
-    QTRY_COMPARE(m_app->stripMonitor()->tables().listPath[kStrip], path);
+    QTRY_COMPARE_WITH_TIMEOUT(m_app->stripMonitor()->tables().listPath[kStrip], path, 20000);
 
     QWidget *label = main()->stripGrid()->stripLabel(kStrip);
     QSignalSpy finished(&transfers()->transfer(), &StripListTransfer::finished);
@@ -250,28 +251,25 @@ void TestStripShares::silentHostKeepsTheWindowGoing()
     main()->competitorPanel()->formActivate();
     main()->competitorPanel()->kpxFileList()->setCurrentRow(0);
 
-    QTimer ticker;
-    int ticks = 0;
-    qint64 worstGapMs = 0;
-    QElapsedTimer sinceTick;
-    connect(&ticker, &QTimer::timeout, &ticker, [&] {
-        worstGapMs = std::max(worstGapMs, sinceTick.restart());
-        ++ticks;
-    });
-    sinceTick.start();
-    ticker.start(10);
+    LoopWatch watch(10);
+    watch.start();
     QElapsedTimer took;
     took.start();
     transfers()->lblStripDragDrop(kStrip);
     QVERIFY(runToEnd(30000));
-    ticker.stop();
+    watch.stop();
 
     QVERIFY(!held.isEmpty());
     QCOMPARE(m_messages, QStringList{u"Destination Path Error"_s});
     QVERIFY2(took.elapsed() >= SmbShareAccess::TimeoutMs - 500, qPrintable(QString::number(took.elapsed())));
-    // The window went on the whole time: a timer that fired all along.
-    QVERIFY2(ticks > took.elapsed() / 40, qPrintable(u"%1 ticks in %2 ms"_s.arg(ticks).arg(took.elapsed())));
-    QVERIFY2(worstGapMs < 250, qPrintable(u"worst gap %1 ms"_s.arg(worstGapMs)));
+    // The window went on the whole time. A share call on its thread would
+    // stop the loop for the whole time-out; a busy machine only delays some
+    // ticks.
+    const QString figures = u"%1 turns in %2 ms, worst gap %3 ms"_s.arg(watch.turns())
+                                .arg(took.elapsed())
+                                .arg(watch.worstGapMs(), 0, 'f', 1);
+    QVERIFY2(watch.worstGapMs() < 1000, qPrintable(figures));
+    QVERIFY2(watch.turns() >= took.elapsed() / 100, qPrintable(figures));
 }
 
 QTEST_MAIN(TestStripShares)

@@ -21,6 +21,7 @@ public:
     QString password = QStringLiteral("secret");
     bool reachable = true;
     bool untrusted = false;
+    bool noTrustStore = false; // no certificate can be checked on this computer
     QSet<QString> folders;
     QSet<QString> failingUploads; // names whose upload breaks off
     QSet<QString> failingListings;   // folders that can be entered but whose listing breaks off
@@ -61,6 +62,10 @@ public:
             return {FtpFault::NoConnection, QStringLiteral("no answer")};
         if (m_server->untrusted)
             return {FtpFault::UntrustedCertificate, QStringLiteral("the server's certificate is not trusted")};
+        if (m_server->noTrustStore)
+            return {FtpFault::UntrustedCertificate,
+                    QStringLiteral("the server's certificate cannot be checked: no trusted certificate authorities"),
+                    true};
         if (server.user != m_server->user || server.password != m_server->password)
             return {FtpFault::LoginRefused, QStringLiteral("login refused")};
         m_open = true;

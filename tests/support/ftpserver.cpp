@@ -136,6 +136,8 @@ bool LoopbackFtpServer::start()
         arguments << u"--without"_s << command;
     if (!m_options.renameReplaces)
         arguments << u"--rename-keeps-target"_s;
+    if (m_options.storedShortBy > 0)
+        arguments << u"--store-short"_s << QString::number(m_options.storedShortBy);
 
     // The log goes to a file: a pipe nobody reads while a test waits in a
     // blocking client call would fill up and stall the server.

@@ -19,6 +19,7 @@ struct LoopbackFtpOptions
     qint64 fileSizeLimit = 0;                           // no file grows past this, as on a full disk
     QStringList missingCommands = {};                   // answered "500 Command not understood"
     bool renameReplaces = true;                         // RNTO onto an existing file replaces it
+    qint64 storedShortBy = 0; // each upload, once accepted, loses this many bytes at its end
 };
 
 // A pyftpdlib server on 127.0.0.1 for tests and benchmarks, run by
@@ -58,7 +59,8 @@ public:
     // The file or folder on disk behind a server path such as "/a/b.jpg".
     QString diskPath(const QString &serverPath) const;
     QString errorString() const { return m_error; }
-    // What the server logged so far, a line per command.
+    // What the server logged so far: "received CMD" for every command that
+    // reached it (its name only), and pyftpdlib's own lines.
     QString log() const;
 
 private:

@@ -4,15 +4,16 @@ Run with Debian's /usr/bin/python3, which sees python3-pyftpdlib. It binds a
 free port, prints "PORT <n>" on standard output, logs to standard error, and
 runs until it is terminated. Options make it behave like the servers the
 program meets: TLS with a given certificate, a slow final reply, a disk that
-fills up, a connection that breaks mid-upload, commands it lacks, a rename
-that will not replace an existing file.
+fills up, a connection that breaks mid-upload, a disk that keeps less than
+it was sent, commands it lacks, a rename that will not replace an existing
+file. Every command received is logged by its name (never its argument), so a
+test can tell what reached the server.
 """
 
 import argparse
+import errno
 import logging
 import os
-import resource
-import signal
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -38,6 +39,9 @@ def parse_arguments():
                         help="drop the whole session once an upload has sent this many bytes")
     parser.add_argument("--file-size-limit", type=int, default=0,
                         help="no file may grow past this many bytes, as on a full disk")
+    parser.add_argument("--store-short", type=int, default=0, metavar="BYTES",
+                        help="every stored file loses this many bytes at its end after the upload "
+                             "was accepted; SIZE tells what is left")
     parser.add_argument("--without", action="append", default=[], metavar="COMMAND",
                         help="answer this command with 500, as a server that lacks it (MLSD, SIZE, PORT)")
     parser.add_argument("--rename-keeps-target", action="store_true",
@@ -45,6 +49,28 @@ def parse_arguments():
     parser.add_argument("--login-delay", type=float, default=0.2,
                         help="seconds before a refused login is answered")
     return parser.parse_args()
+
+
+class FullDisk:
+    """A file being stored that cannot grow past limit bytes: the write that
+    would pass it stores what fits and fails with EFBIG, as on a full disk.
+    Only uploads are held to it, not the server's own log (a process-wide
+    file size limit cut the log short, and the server with it)."""
+
+    def __init__(self, file, limit):
+        self._file = file
+        self._limit = limit
+
+    def write(self, data):
+        room = self._limit - self._file.tell()
+        if len(data) > room:
+            self._file.write(data[:max(room, 0)])
+            self._file.flush()
+            raise OSError(errno.EFBIG, os.strerror(errno.EFBIG))
+        return self._file.write(data)
+
+    def __getattr__(self, name):
+        return getattr(self._file, name)
 
 
 def make_handlers(args):
@@ -56,6 +82,18 @@ def make_handlers(args):
 
     class DataChannel(data_base):
         received = 0
+        _file = None
+
+        @property
+        def file_obj(self):
+            return self._file
+
+        @file_obj.setter
+        def file_obj(self, file):
+            writing = file is not None and any(c in getattr(file, "mode", "") for c in "wa")
+            if args.file_size_limit > 0 and writing:
+                file = FullDisk(file, args.file_size_limit)
+            self._file = file
 
         def readable(self):
             # Clients start TLS on a data connection before they send the
@@ -80,6 +118,18 @@ def make_handlers(args):
         log_cmds_list = control_base.log_cmds_list + ["MLSD", "LIST"]
 
         upload_ending = False
+
+        def pre_process_command(self, line, cmd, arg):
+            # The name only: PASS carries the password.
+            logging.info("received %s", cmd)
+            return control_base.pre_process_command(self, line, cmd, arg)
+
+        def on_file_received(self, file):
+            # Called once the 226 has gone out: the client was told the
+            # upload arrived whole.
+            if args.store_short > 0:
+                os.truncate(file, max(0, os.path.getsize(file) - args.store_short))
+            return control_base.on_file_received(self, file)
 
         def ftp_STOR(self, file, mode="w"):
             self.upload_ending = True
@@ -118,11 +168,6 @@ def main():
     args = parse_arguments()
     logging.basicConfig(level=logging.INFO, stream=sys.stderr,
                         format="ftpserver: %(message)s")
-    if args.file_size_limit > 0:
-        # Past the limit a write fails with EFBIG (the server answers 426)
-        # instead of SIGXFSZ ending the server.
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (args.file_size_limit, args.file_size_limit))
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, os.path.abspath(args.root), perm=args.perm)

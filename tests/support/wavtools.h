@@ -12,12 +12,16 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace wavtools {
 
-inline bool writeTone(const QString &path, double frequency, int milliseconds, double amplitude,
-                      int sampleRate = 44100)
+// A sine tone of one amplitude, or of markAmplitude for its first markMs:
+// then where the tone begins can be found in a recording, also where it
+// starts over in the middle of itself. One continuous wave either way.
+inline bool writeMarkedTone(const QString &path, double frequency, int markMs, int milliseconds,
+                            double markAmplitude, double amplitude, int sampleRate = 44100)
 {
     SF_INFO info = {};
     info.samplerate = sampleRate;
@@ -27,13 +31,21 @@ inline bool writeTone(const QString &path, double frequency, int milliseconds, d
     if (!file)
         return false;
     const int frames = sampleRate * milliseconds / 1000;
+    const int markFrames = sampleRate * markMs / 1000;
     std::vector<short> samples(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i)
-        samples[static_cast<std::size_t>(i)] = static_cast<short>(
-            std::lround(32767.0 * amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / sampleRate)));
+        samples[static_cast<std::size_t>(i)] =
+            static_cast<short>(std::lround(32767.0 * (i < markFrames ? markAmplitude : amplitude) *
+                                           std::sin(2.0 * std::numbers::pi * frequency * i / sampleRate)));
     const bool ok = sf_writef_short(file, samples.data(), frames) == frames;
     sf_close(file);
     return ok;
+}
+
+inline bool writeTone(const QString &path, double frequency, int milliseconds, double amplitude,
+                      int sampleRate = 44100)
+{
+    return writeMarkedTone(path, frequency, 0, milliseconds, amplitude, amplitude, sampleRate);
 }
 
 struct Recording
@@ -140,6 +152,47 @@ inline std::vector<Burst> bursts(const Recording &recording, double threshold = 
             quietSince += window;
             if (quietSince > maxGap)
                 inBurst = false;
+        }
+    }
+    return found;
+}
+
+// How long the recording has been quiet at its end, in milliseconds; all of
+// it when nothing sounded.
+inline double quietAtEndMs(const Recording &recording)
+{
+    if (recording.sampleRate <= 0)
+        return 0;
+    const std::vector<Burst> found = bursts(recording);
+    const std::size_t from = found.empty() ? 0 : found.back().end;
+    return 1000.0 * double(recording.left.size() - std::min(from, recording.left.size())) / recording.sampleRate;
+}
+
+// Where a tone made by writeMarkedTone begins within a burst, in samples: the
+// first 5 ms window of each quiet stretch (its peak below `share` of the
+// burst's loudest window) that a loud one follows. A fading end is no mark.
+inline std::vector<std::size_t> markStarts(const Recording &recording, const Burst &burst, double share = 0.65)
+{
+    const std::size_t window = static_cast<std::size_t>(std::max(1, recording.sampleRate / 200));
+    std::vector<double> peaks;
+    for (std::size_t start = burst.begin; start + window <= burst.end; start += window) {
+        double peak = 0;
+        for (std::size_t i = start; i < start + window; ++i)
+            peak = std::max(peak, double(std::fabs(recording.left[i])));
+        peaks.push_back(peak);
+    }
+    std::vector<std::size_t> found;
+    if (peaks.empty())
+        return found;
+    const double threshold = share * *std::max_element(peaks.begin(), peaks.end());
+    std::optional<std::size_t> quietFrom;
+    for (std::size_t w = 0; w < peaks.size(); ++w) {
+        if (peaks[w] < threshold) {
+            if (!quietFrom)
+                quietFrom = w;
+        } else if (quietFrom) {
+            found.push_back(burst.begin + *quietFrom * window);
+            quietFrom.reset();
         }
     }
     return found;

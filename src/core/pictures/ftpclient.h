@@ -21,7 +21,7 @@ enum class FtpFault
     None,
     NoConnection,         // no answer, refused, timed out, or no such host
     LoginRefused,         // the server answered and refused the user or password
-    UntrustedCertificate, // the server offered TLS with a certificate not trusted here
+    UntrustedCertificate, // the server offered TLS with a certificate not trusted here, or not checkable
     NotFound,             // the folder or file does not exist (or may not be entered)
     TooLarge,             // a download met more bytes than allowed
     Failed                // anything else: a write cut off, a local file not written, ...
@@ -31,6 +31,10 @@ struct FtpResult
 {
     FtpFault fault = FtpFault::None;
     QString detail; // why, in a few words for a status line; "" when it worked
+    // With UntrustedCertificate: no certificate could be checked at all, as
+    // the certificate authorities to check against could not be read here.
+    // The fault is this computer's, not the server's.
+    bool trustStoreUnreadable = false;
 
     bool ok() const { return fault == FtpFault::None; }
 };

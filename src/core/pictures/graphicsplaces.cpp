@@ -17,10 +17,15 @@ namespace {
 // a megabyte is ten thousand blocks, far more than anyone can read.
 constexpr qint64 kProgressEveryMs = 40;
 
+QString certificateText(const FtpResult &result)
+{
+    return QString::fromUtf16(result.trustStoreUnreadable ? kNoTrustStoreText : kUntrustedCertificateText);
+}
+
 QString openFailureText(const FtpResult &result)
 {
-    return QString::fromUtf16(result.fault == FtpFault::UntrustedCertificate ? kUntrustedCertificateText
-                                                                            : kNoInternetConnectionText);
+    return result.fault == FtpFault::UntrustedCertificate ? certificateText(result)
+                                                          : QString::fromUtf16(kNoInternetConnectionText);
 }
 
 } // namespace
@@ -319,7 +324,7 @@ void GraphicsPlaces::uploadToFtp(PictureKind kind, const QString &localFile, con
                 (kind == PictureKind::FencerPicture ? m_ftpImages : m_ftpLogos) = false;
             } else if (!upload.entered) {
                 Q_EMIT statusShown(upload.result.fault == FtpFault::UntrustedCertificate
-                                       ? QString::fromUtf16(kUntrustedCertificateText)
+                                       ? certificateText(upload.result)
                                        : QString::fromUtf16(kUploadNoConnectionText));
             } else if (!upload.result.ok()) {
                 Q_EMIT statusShown(QString::fromUtf16(kUploadErrorText));
