@@ -6,11 +6,13 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +55,7 @@ private Q_SLOTS:
     void captionsShowWhole_data();
     void captionsShowWhole();
     void panelsToggle();
+    void ipTableKeepsEachLineWhole();
     void callLogKeepsHeadingAndNewestLines();
     void selectListsOfferTheSchemesNumbers();
     void labelClickReachesTheMonitor();
@@ -313,6 +316,27 @@ void TestStripGrid::panelsToggle()
     QVERIFY(!m_grid->txtIpData()->isVisible());
     QCOMPARE(m_grid->cmdShowIpTable()->text(), u"Show IP Data"_s);
     QVERIFY(m_grid->cmdShowCallLog()->isVisible());
+}
+
+void TestStripGrid::ipTableKeepsEachLineWhole()
+{
+    // A data path wider than the panel: read on one line, scrolled sideways.
+    m_monitor->tables().info[1] = {u"10.0.0.21"_s, u"\\Scores\\Data\\Finals\\Team Events\\"_s,
+                                   u"\\\\STRIPPC-1"_s};
+    m_grid->cmdShowIpTableClick();
+    QPlainTextEdit *panel = m_grid->txtIpData();
+    QVERIFY(panel->isVisible());
+    const QString location = u"\tData Location = \\\\STRIPPC-1\\Scores\\Data\\Finals\\Team Events\\"_s;
+    QTextBlock block = panel->document()->firstBlock();
+    while (block.isValid() && block.text() != location)
+        block = block.next();
+    QVERIFY2(block.isValid(), qPrintable(panel->toPlainText()));
+    QVERIFY(QFontMetrics(panel->font()).horizontalAdvance(location) > panel->viewport()->width());
+
+    QVERIFY(QTest::qWaitFor([&] { return block.layout()->lineCount() > 0; }, 20000));
+    QCOMPARE(block.layout()->lineCount(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return panel->horizontalScrollBar()->isVisible(); }, 20000));
+    QVERIFY(panel->horizontalScrollBar()->maximum() > 0);
 }
 
 void TestStripGrid::selectListsOfferTheSchemesNumbers()

@@ -303,6 +303,10 @@ void StripGridView::buildPanels(QWidget *mainWindow)
     for (qsizetype i = 1; i < lines.size(); ++i)
         m_callLogLineLengths.push_back(int(lines[i].size()) + 1);
     m_txtIpData = makePanel(QString());
+    // A UNC data path broken at its backslashes reads as two paths: each
+    // line stays whole and the panel scrolls sideways instead.
+    m_txtIpData->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_txtIpData->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     m_cmdShowIpTable = new QPushButton(u"Show IP Data"_s, mainWindow);
     m_cmdShowIpTable->setFont(font(u"Arial"_s, 8.25, false));
