@@ -60,6 +60,8 @@ private Q_SLOTS:
     void deleteAsksAndFollowsTheAnswer_data();
     void deleteAsksAndFollowsTheAnswer();
     void deleteWithoutAFileAsksNothing();
+    void deleteWithoutAnEntryOnlyClearsThePicture_data();
+    void deleteWithoutAnEntryOnlyClearsThePicture();
     void captureStoresTheFrameUnderTheKey_data();
     void captureStoresTheFrameUnderTheKey();
 
@@ -321,6 +323,40 @@ void TestPictureButtons::deleteWithoutAFileAsksNothing()
     QVERIFY(!buttons()->cmdDeleteClubLogo()->isEnabled());
     QVERIFY(!database()->imgClub()->hasPicture());
     QVERIFY(competitors()->txtClub(0)->font().bold());
+}
+
+void TestPictureButtons::deleteWithoutAnEntryOnlyClearsThePicture_data()
+{
+    QTest::addColumn<PictureKind>("kind");
+    QTest::addColumn<QString>("search");
+    QTest::newRow("fencer, empty search box") << PictureKind::FencerPicture << QString();
+    QTest::newRow("fencer, no name begins so") << PictureKind::FencerPicture << u"Zz"_s;
+    QTest::newRow("club, empty search box") << PictureKind::ClubLogo << QString();
+    QTest::newRow("club, no club begins so") << PictureKind::ClubLogo << u"Zz"_s;
+}
+
+void TestPictureButtons::deleteWithoutAnEntryOnlyClearsThePicture()
+{
+    QFETCH(PictureKind, kind);
+    QFETCH(QString, search);
+    const bool fencer = kind == PictureKind::FencerPicture;
+    prepareRow(kind, fencer ? u"Jones"_s : u"Club B"_s);
+    browse(kind, m_photo);
+    const QString saved = dataFolder() + (fencer ? u"graphics/pix/Fencer_Images/JonesMaryAnn.bmp"_s
+                                                 : u"graphics/pix/Club_Logos/CB.bmp"_s);
+    QVERIFY(QFile::exists(saved));
+    QPushButton *deleteButton = fencer ? buttons()->cmdDeleteFencerPix() : buttons()->cmdDeleteClubLogo();
+    (fencer ? database()->txtSearchName() : database()->txtSearchClub())->setText(search);
+    PreviewBox *preview = fencer ? database()->imgFencer() : database()->imgClub();
+    QImage shown(8, 8, QImage::Format_RGB32);
+    shown.fill(Qt::blue);
+    preview->setImage(shown);
+    QVERIFY(deleteButton->isEnabled());
+
+    QTest::mouseClick(deleteButton, Qt::LeftButton); // a question would end the test
+    QVERIFY(!preview->hasPicture());
+    QVERIFY(deleteButton->isEnabled());
+    QVERIFY(QFile::exists(saved));
 }
 
 void TestPictureButtons::captureStoresTheFrameUnderTheKey_data()

@@ -202,7 +202,10 @@ void PictureButtons::deletePicture(PictureKind kind)
     if (!found.found()) {
         // Nothing to ask about: no name, no entry, or no file for the entry.
         box->clear();
-        setDeletable(kind, false);
+        // Without a name or an entry the button stays as it was.
+        if (found.outcome != PictureDeletion::Outcome::NoSearchText &&
+            found.outcome != PictureDeletion::Outcome::NoEntry)
+            setDeletable(kind, false);
         return;
     }
     if (m_confirm(QString::fromUtf16(kDeleteImageTitle), found.question())) {
