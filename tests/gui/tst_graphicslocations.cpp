@@ -40,6 +40,8 @@ private Q_SLOTS:
     void startUpTestsThePlacesFromTheDefaults();
     void windowShowsLampsAndSavesDefaults();
     void loginIsKeptInSettingsAndKeyring();
+    void passwordThatCannotBeKeptIsToldOnce_data();
+    void passwordThatCannotBeKeptIsToldOnce();
 
 private:
     QString dataFolder() const { return m_documents + u"/CorvData/"_s; }
@@ -166,6 +168,49 @@ void TestGraphicsLocations::loginIsKeptInSettingsAndKeyring()
     QDirIterator files(QDir::homePath(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext())
         QVERIFY2(!fileBytes(files.next()).contains("n3w"), qPrintable(files.filePath()));
+}
+
+void TestGraphicsLocations::passwordThatCannotBeKeptIsToldOnce_data()
+{
+    QTest::addColumn<bool>("keyringAvailable");
+    QTest::addColumn<bool>("failing");
+    QTest::addColumn<QStringList>("told");
+
+    QTest::newRow("kept in the keyring") << true << false << QStringList();
+    QTest::newRow("no keyring")
+        << false << false
+        << QStringList{u"FTP Login|No keyring: the FTP password is kept until the program closes."_s};
+    QTest::newRow("keyring refuses")
+        << true << true
+        << QStringList{
+               u"FTP Login|The keyring did not keep the FTP password: it is kept until the program closes."_s};
+}
+
+void TestGraphicsLocations::passwordThatCannotBeKeptIsToldOnce()
+{
+    QFETCH(bool, keyringAvailable);
+    QFETCH(bool, failing);
+    QFETCH(QStringList, told);
+    QVERIFY(settle());
+    QStringList shown;
+    window()->setShowMessage(
+        [&shown](const QString &title, const QString &text) { shown << title + u'|' + text; });
+    m_secrets->keyringAvailable = keyringAvailable;
+    m_secrets->failing = failing;
+
+    // Two logins in one run: the user hears of it at the first.
+    GraphicsLocationsView *view = m_app->mainWindow()->graphicsLocations();
+    for (const QString &password : {u"n3w"_s, u"n3wer"_s}) {
+        view->keepLogin(u"venue"_s, password);
+        // The store answers in order: this read's answer comes after the write's.
+        auto answered = std::make_shared<bool>(false);
+        m_secrets->read(u"ftp/password"_s,
+                        [answered](SecretStore::Status, const QString &) { *answered = true; });
+        QVERIFY(QTest::qWaitFor([&] { return *answered; }, 20000));
+        QCOMPARE(shown, told);
+    }
+    // Forgotten or not at exit, the password serves this run.
+    QCOMPARE(m_app->graphicsPlaces()->ftpServer().password, u"n3wer"_s);
 }
 
 QTEST_MAIN(TestGraphicsLocations)

@@ -88,9 +88,13 @@ void GraphicsLocationsView::keepLogin(const QString &user, const QString &passwo
     m_places.setFtpLogin(user, password);
     m_secrets.write(QString::fromUtf16(kPasswordKey), password,
                     [this, guard = QPointer<GraphicsLocationsView>(this)](SecretStore::Status status) {
-                        if (!guard || status == SecretStore::Status::Done)
+                        if (!guard || status == SecretStore::Status::Done || m_toldPasswordNotKept)
                             return;
-                        m_places.showStatus(
+                        // A box, once a run: the status line is taken over at
+                        // once by the test of the new login.
+                        m_toldPasswordNotKept = true;
+                        m_window->showMessage(
+                            u"FTP Login"_s,
                             status == SecretStore::Status::ThisRunOnly
                                 ? u"No keyring: the FTP password is kept until the program closes."_s
                                 : u"The keyring did not keep the FTP password: it is kept until the program "

@@ -56,4 +56,5 @@ private:
     GraphicsLocationsWindow *m_window;
     PictureSync *m_sync = nullptr;
     SyncGraphicsWindow *m_syncWindow = nullptr;
+    bool m_toldPasswordNotKept = false;
 };

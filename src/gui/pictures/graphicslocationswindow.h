@@ -37,6 +37,11 @@ public:
     void setSaveDefaults(SaveDefaults save) { m_saveDefaults = std::move(save); }
     void setLoginGiven(LoginGiven given) { m_loginGiven = std::move(given); }
     void setShowMessage(ShowMessage show) { m_showMessage = std::move(show); }
+    void showMessage(const QString &title, const QString &text)
+    {
+        if (m_showMessage)
+            m_showMessage(title, text);
+    }
     // Whether the synchronisation window exists to be opened.
     void setSyncAvailable(bool available);
 
