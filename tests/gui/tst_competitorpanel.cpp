@@ -92,6 +92,7 @@ private Q_SLOTS:
     void pickerDragCarriesTheListFileName();
     void listDroppedOnAStripGoesToItsShare();
     void rightPressBringsBackTheStripsList();
+    void stripLoginThatCannotBeKeptIsToldOnce();
 
 private:
     QString dataFolder() const { return m_documents + u"/CorvData/"; }
@@ -101,7 +102,7 @@ private:
     RowLook look(int r) const;
     void addFencer(const QString &name, const QString &club, const QString &country);
 
-    void registerStrip(int slot);
+    void registerStrip(int slot, const QString &host = u"STRIP3"_s);
 
     QString m_documents;
     std::shared_ptr<FakeShares> m_shares;
@@ -470,10 +471,10 @@ void TestCompetitorPanel::pickerDragCarriesTheListFileName()
     panel()->kpxFileListDblClick();
 }
 
-void TestCompetitorPanel::registerStrip(int slot)
+void TestCompetitorPanel::registerStrip(int slot, const QString &host)
 {
     StripMonitor *monitor = m_app->stripMonitor();
-    monitor->tables().info[std::size_t(slot)] = {u"127.0.0.1"_s, u"\\PelkoData\\"_s, u"\\\\STRIP3"_s};
+    monitor->tables().info[std::size_t(slot)] = {u"127.0.0.1"_s, u"\\PelkoData\\"_s, u"\\\\"_s + host};
     StripCellView view = monitor->cell(slot);
     view.enabled = true;
     monitor->setCellView(slot, view);
@@ -563,6 +564,45 @@ void TestCompetitorPanel::rightPressBringsBackTheStripsList()
     // The right click did not open the strip's repeater.
     QCOMPARE(m_app->stripMonitor()->suppressStripClick(), 0);
     QVERIFY(!m_app->stripMonitor()->isRepeaterVisible(3));
+}
+
+void TestCompetitorPanel::stripLoginThatCannotBeKeptIsToldOnce()
+{
+    // No keyring in this run: two strip PCs that refuse guests, each asked
+    // for once, and the user told once that the logins are not kept.
+    StripTransferView *transfers = main()->stripTransfers();
+    QStringList asked;
+    transfers->setAskLogin([&asked](const QString &host) -> std::optional<ShareLogin> {
+        asked << host;
+        return ShareLogin{u"venue"_s, u"secret"_s};
+    });
+    QStringList shown;
+    transfers->setShowMessage(
+        [&shown](const QString &title, const QString &text) { shown << title + u'|' + text; });
+    StripListWriter writer;
+    writer.header(1);
+    writer.table();
+    for (int slot = 0; slot < kCompetitorSlots; ++slot)
+        writer.record(Competitor{});
+    const QStringList told{u"Share login|No keyring is available: the share login is kept until the program "
+                           "closes and will be asked for again at the next start."_s};
+
+    for (int slot : {3, 4}) {
+        const QString host = u"STRIP%1"_s.arg(slot);
+        const QString path = u"\\\\"_s + host + u"\\PelkoData\\Strip.lst"_s;
+        m_shares->putFile(path, writer.bytes);
+        m_shares->requireLogin(host, {u"venue"_s, u"secret"_s});
+        registerStrip(slot, host);
+        m_app->stripMonitor()->tables().listPath[std::size_t(slot)] = path;
+        QSignalSpy finished(&transfers->transfer(), &StripListTransfer::finished);
+        transfers->lblStripMouseDown(slot);
+        QVERIFY(finished.wait(20000));
+        // The store's answer to the keeping is already posted.
+        QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 20000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(shown, told);
+    }
+    QCOMPARE(asked.size(), 2);
 }
 
 QTEST_MAIN(TestCompetitorPanel)
