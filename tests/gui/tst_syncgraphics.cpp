@@ -13,6 +13,7 @@
 #include "support/filebytes.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -131,6 +132,9 @@ void TestSyncGraphics::emptyServerFolderIsReportedOnce()
     QVERIFY(sync);
     QVERIFY(sync->isVisible());
     QVERIFY(sync->windowTitle().isEmpty());
+    // Qt shows an empty title as the display name, the program's file name
+    // unless that is empty too.
+    QVERIFY(QGuiApplication::applicationDisplayName().isEmpty());
     QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 20000));
     QTest::qWait(500);
     QCOMPARE(shown, QStringList{u"VuradiZed: This directory is empty!"_s});
