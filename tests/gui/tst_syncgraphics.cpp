@@ -41,6 +41,7 @@ private Q_SLOTS:
     void cleanup();
     void emptyServerFolderIsReportedOnce();
     void runShowsCountersAndBlocksASecondRun();
+    void activationShowsTheSelectedPicture();
 
 private:
     QString pix() const { return m_documents + u"/CorvData/graphics/pix/"_s; }
@@ -138,6 +139,9 @@ void TestSyncGraphics::emptyServerFolderIsReportedOnce()
     QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 20000));
     QTest::qWait(500);
     QCOMPARE(shown, QStringList{u"VuradiZed: This directory is empty!"_s});
+    // The listing ended at the picture folder: the boxes name no logo folder.
+    QCOMPARE(sync->txtFromDir()->text(), pix() + u"Fencer_Images/"_s);
+    QCOMPARE(sync->txtToDir()->text(), u"/PelkoData/graphics/pix/Fencer_Images"_s);
     QCOMPARE(sync->txtUser()->text(), u"Kubuser"_s);
     QCOMPARE(sync->txtPW()->echoMode(), QLineEdit::Password);
     QCOMPARE(sync->txtPW()->text(), u"secret"_s);
@@ -176,6 +180,59 @@ void TestSyncGraphics::runShowsCountersAndBlocksASecondRun()
 
     sync->cmdDone()->click();
     QVERIFY(!sync->isVisible());
+}
+
+void TestSyncGraphics::activationShowsTheSelectedPicture()
+{
+    QVERIFY(writeBytes(m_lanRoot.path() + u"/LANPC/pix/Fencer_Images/a.jpg"_s, "a"));
+    m_ftp->files.insert(u"/PelkoData/graphics/pix/Fencer_Images/x.jpg"_s, "x");
+    m_ftp->files.insert(u"/PelkoData/graphics/pix/Club_Logos/CB.bmp"_s, "c");
+    const QString logosListed = u"/PelkoData/graphics/pix/Club_Logos"_s;
+    SyncGraphicsWindow *sync = openSyncWindow();
+    QVERIFY(sync);
+    QVERIFY(QTest::qWaitFor([&] { return sync->txtToDir()->text() == logosListed; }, 20000));
+    sync->cmdSyncAll()->click();
+    QVERIFY(QTest::qWaitFor([&] { return sync->lblfilesCopied()->text() == u"Completed."_s; }, 20000));
+    QVERIFY(!sync->txtFromFile()->text().isEmpty());
+    QVERIFY(sync->txtToDir()->text() != logosListed);
+
+    // Shown again with nothing selected: the last run's names are gone.
+    GraphicsLocationsView *view = m_app->mainWindow()->graphicsLocations();
+    const auto showAgain = [&] {
+        // The button is clicked on the active Graphics Locations window.
+        sync->cmdDone()->click();
+        view->window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(view->window(), 20000))
+            return false;
+        view->cmdSyncAllClick();
+        return true;
+    };
+    QVERIFY(showAgain());
+    QVERIFY(QTest::qWaitFor([&] { return sync->txtToDir()->text() == logosListed; }, 20000));
+    QCOMPARE(sync->txtFromFile()->text(), QString());
+    QCOMPARE(sync->txtToFile()->text(), QString());
+
+    // A picture clicked, and the server's picture folder emptied so that the
+    // next activation stops at the pictures: the boxes name the picture.
+    QListWidget *local = sync->flbFencerImages();
+    const QList<QListWidgetItem *> pictures = local->findItems(u"a.jpg"_s, Qt::MatchExactly);
+    QCOMPARE(pictures.size(), 1);
+    QTest::mouseClick(local->viewport(), Qt::LeftButton, {}, local->visualItemRect(pictures[0]).center());
+    QCOMPARE(sync->txtFromFile()->text(), u"a.jpg"_s);
+    {
+        QMutexLocker lock(&m_ftp->mutex);
+        m_ftp->files.remove(u"/PelkoData/graphics/pix/Fencer_Images/x.jpg"_s);
+    }
+    sync->txtFromFile()->clear();
+    QVERIFY(showAgain());
+    QVERIFY(QTest::qWaitFor([&] { return !m_shown.isEmpty(); }, 20000));
+    QCOMPARE(m_shown, QStringList{u"VuradiZed: This directory is empty!"_s});
+    QCOMPARE(sync->txtFromFile()->text(), u"a.jpg"_s);
+    QCOMPARE(sync->txtToFile()->text(), u"a.jpg"_s);
+    QCOMPARE(sync->txtToDir()->text(), u"/PelkoData/graphics/pix/Fencer_Images"_s);
+    // The listing kept the selection.
+    QVERIFY(local->currentItem() && local->currentItem()->isSelected());
+    QCOMPARE(local->currentItem()->text(), u"a.jpg"_s);
 }
 
 QTEST_MAIN(TestSyncGraphics)

@@ -113,16 +113,19 @@ PictureSync::~PictureSync()
     m_cancel->store(true);
 }
 
-void PictureSync::refresh(const SyncPlaces &places)
+void PictureSync::refresh(const SyncPlaces &places, const QString &selectedPicture,
+                          const QString &selectedLogo)
 {
     if (m_listing || m_running)
         return;
     m_listing = true;
     m_places = places;
     m_progress.fromDir = places.localImages;
+    // Not the last run's names: that file may be long gone.
+    m_progress.fromFile = m_progress.toFile = selectedPicture;
     m_progress.toDir = ftpPictureFolder(PictureKind::FencerPicture);
     emitProgress();
-    readFolders([this] { listFtp(); });
+    readFolders([this, selectedLogo] { listFtp(selectedLogo); });
 }
 
 void PictureSync::readFolders(std::function<void()> then)
@@ -154,7 +157,7 @@ void PictureSync::readFolders(std::function<void()> then)
     m_shares->run<FolderLists>([read](ShareAccess &access) { return read(&access); }, this, done);
 }
 
-void PictureSync::listFtp()
+void PictureSync::listFtp(const QString &selectedLogo)
 {
     const auto finished = [this] {
         m_listing = false;
@@ -168,13 +171,16 @@ void PictureSync::listFtp()
     m_ftp->run<FtpFolderLists>(
         [server](FtpClient &client, const FtpWorker::Report &) { return listFtpFolders(client, server); },
         this,
-        [this, finished](const FtpFolderLists &lists) {
+        [this, finished, selectedLogo](const FtpFolderLists &lists) {
             if (lists.images)
                 m_lists.ftpImages = *lists.images;
             if (lists.logos)
                 m_lists.ftpLogos = *lists.logos;
-            if (lists.images) {
+            // The logo folder's turn came unless the picture folder could not
+            // be entered or was empty.
+            if (lists.logos || (lists.images && !lists.emptyFolder)) {
                 m_progress.fromDir = m_places.localLogos;
+                m_progress.fromFile = m_progress.toFile = selectedLogo;
                 m_progress.toDir = ftpPictureFolder(PictureKind::ClubLogo);
                 emitProgress();
             }

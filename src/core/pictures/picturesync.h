@@ -87,7 +87,10 @@ public:
 
     // The window became active: the local and LAN folders read again, then
     // the server's picture folder and, unless that was empty, its logo folder.
-    void refresh(const SyncPlaces &places);
+    // The file names shown meanwhile are the window's selected local picture,
+    // then its selected local logo ("" for none).
+    void refresh(const SyncPlaces &places, const QString &selectedPicture = {},
+                 const QString &selectedLogo = {});
     // "Synchronize All"; ignored while a run goes on.
     void start(const SyncPlaces &places);
     // Ends the run once the file being copied is done.
@@ -107,7 +110,7 @@ Q_SIGNALS:
 
 private:
     void readFolders(std::function<void()> then);
-    void listFtp();
+    void listFtp(const QString &selectedLogo);
     void runPhase(int index);
     void copyNextShareFile(int index, QStringList names, qsizetype next);
     void runFtpPhase(int index);

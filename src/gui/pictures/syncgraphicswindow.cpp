@@ -47,10 +47,24 @@ QListWidget *fileList(QWidget *parent, const ScreenMetrics &metrics, const QStri
     return list;
 }
 
+QString selectedName(const QListWidget *list)
+{
+    const QListWidgetItem *item = list->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
 void showNames(QListWidget *list, const QStringList &names)
 {
+    // Every activation lists again; a name still there stays selected.
+    const QString selected = selectedName(list);
     list->clear();
     list->addItems(names);
+    if (selected.isEmpty())
+        return;
+    const QList<QListWidgetItem *> found =
+        list->findItems(selected, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (!found.isEmpty())
+        list->setCurrentItem(found.first());
 }
 
 } // namespace
@@ -142,7 +156,7 @@ void SyncGraphicsWindow::formActivate()
     if (m_messageOpen || (m_sinceMessage.isValid() && m_sinceMessage.elapsed() < kActivationAfterMessageMs))
         return;
     m_txtServerName->setText(m_places.settings().ftpHost);
-    m_sync.refresh(currentPlaces());
+    m_sync.refresh(currentPlaces(), selectedName(m_flbFencerImages), selectedName(m_flbClubLogos));
 }
 
 SyncPlaces SyncGraphicsWindow::currentPlaces()
