@@ -1,4 +1,5 @@
 #include "core/app/jobthread.h"
+#include "core/app/programsettings.h"
 #include "gui/app/application.h"
 #include "platform/realservices.h"
 #include "platform/unixsignalwatcher.h"
@@ -19,6 +20,12 @@ int main(int argc, char *argv[])
     // Installed before anything else, so a request to end that comes during
     // start-up is not fatal; it runs the shutdown once start-up is complete.
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
+
+    // Set before anything reads a setting; a file left by a build that set
+    // no names moves to where these names put it.
+    setProgramNames();
+    if (const SettingsMove move = moveSettingsFromOldPlace(); !move.error.isEmpty())
+        qWarning("The earlier settings were not moved: %s", qUtf8Printable(move.error));
 
     PlatformServices services = realPlatformServices();
 

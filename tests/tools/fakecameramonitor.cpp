@@ -1,6 +1,7 @@
 // fake-camera-monitor: the whole program with a scripted camera in place of
 // the PC's, so the capture windows can be tried on a machine without one.
 #include "core/app/jobthread.h"
+#include "core/app/programsettings.h"
 #include "gui/app/application.h"
 #include "platform/realservices.h"
 #include "support/fakecamerasource.h"
@@ -17,6 +18,11 @@ int main(int argc, char *argv[])
 {
     QApplication qtApp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The program's own settings, not a file of this tool's.
+    setProgramNames();
+    if (const SettingsMove move = moveSettingsFromOldPlace(); !move.error.isEmpty())
+        qWarning("The earlier settings were not moved: %s", qUtf8Printable(move.error));
 
     PlatformServices services = realPlatformServices();
     services.camera = [] {
