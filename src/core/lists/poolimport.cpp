@@ -71,29 +71,31 @@ private:
     bool m_cutShort = false;
 };
 
-// Builds the entries token by token, keeping the nodes a document tree
-// would hold: text of blanks only is none, a CDATA section always one, and
-// a comment, processing instruction or unresolved reference gives its
-// element a child without an entry of its own.
-class PoolNodeWalk
+// Makes the entries token by token and hands them to the sink in document
+// order, as element(name, index, parent, parentName) and text(value, index,
+// parent); it keeps the nodes a document tree would hold: text of blanks
+// only is none, a CDATA section always one, and a comment, processing
+// instruction or unresolved reference gives its element a child without an
+// entry of its own.
+template <typename Sink> class PoolNodeWalk
 {
 public:
-    explicit PoolNodeWalk(QByteArrayView bytes) : m_device(bytes), m_reader(&m_device)
+    PoolNodeWalk(QByteArrayView bytes, Sink &sink) : m_device(bytes), m_reader(&m_device), m_sink(sink)
     {
         m_reader.setNamespaceProcessing(false); // names as written, prefixes included
     }
 
-    std::optional<QList<PoolNode>> run(QString *error)
+    bool run(QString *error)
     {
         while (!m_reader.atEnd() && !m_reader.hasError())
             step();
         if (!m_reader.hasError())
-            return std::move(m_nodes);
+            return true;
         if (error)
             *error = u"line %1, column %2: %3"_s.arg(m_reader.lineNumber())
                          .arg(m_reader.columnNumber())
                          .arg(m_reader.errorString());
-        return std::nullopt;
+        return false;
     }
 
 private:
@@ -218,7 +220,7 @@ private:
             return;
         }
         if (const int parent = childOfOpen(); !m_open[m_depth - 1].skipped)
-            m_nodes.append({m_reader.text().toString(), parent, false});
+            m_sink.text(m_reader.text(), m_entries++, parent);
     }
 
     // Text can outgrow the file only through declared entities.
@@ -240,81 +242,71 @@ private:
         if (!parent.hasChild) {
             parent.hasChild = true;
             if (!parent.skipped) {
-                parent.entry = static_cast<int>(m_nodes.size());
-                m_nodes.append({sharedName(parent.name), m_depth > 1 ? m_open[m_depth - 2].entry : -1, true});
+                parent.entry = m_entries++;
+                if (m_depth > 1) {
+                    const OpenElement &grandparent = m_open[m_depth - 2];
+                    m_sink.element(parent.name, parent.entry, grandparent.entry, grandparent.name);
+                } else {
+                    m_sink.element(parent.name, parent.entry, -1, {});
+                }
             }
         }
         return parent.entry;
     }
 
-    // One copy of each name for all its entries: files repeat a few names.
-    QString sharedName(const QString &name)
-    {
-        auto found = m_names.constFind(name);
-        if (found == m_names.cend()) {
-            if (m_names.size() >= kSharedNames)
-                return name;
-            found = m_names.insert(name);
-        }
-        return *found;
-    }
-
     MeteredBytes m_device;
     QXmlStreamReader m_reader;
-    QList<PoolNode> m_nodes;
+    Sink &m_sink;
+    int m_entries = 0;
     QList<OpenElement> m_open; // the first m_depth are open, innermost last
     qsizetype m_depth = 0;
-    QSet<QString> m_names;
     bool m_prolog = true;
     bool m_seenDocumentType = false;
     bool m_entitiesDeclared = false;
     qsizetype m_entityText = 0;
 };
 
-} // namespace
-
-std::optional<QList<PoolNode>> poolNodeList(QByteArrayView bytes, QString *error)
+// The entries as a list; entries share one copy of each name, as files
+// repeat a few names many times.
+struct NodeListSink
 {
-    PoolNodeWalk walk(bytes);
-    return walk.run(error);
-}
+    QList<PoolNode> nodes;
+    QSet<QString> names;
 
-namespace {
+    void element(const QString &name, int, int parent, QStringView)
+    {
+        auto shared = names.constFind(name);
+        if (shared == names.cend() && names.size() < kSharedNames)
+            shared = names.insert(name);
+        nodes.append({shared != names.cend() ? *shared : name, parent, true});
+    }
+    void text(QStringView value, int, int parent) { nodes.append({value.toString(), parent, false}); }
+};
 
-QString oneLine(QString value)
+QString oneLine(QStringView text)
 {
+    QString value = text.toString();
     value.replace(u"\r\n"_s, u" "_s);
     value.replace(u'\r', u' ');
     value.replace(u'\n', u' ');
     return value;
 }
 
-// The text directly inside the element of entry i: the entry after it, when
-// that is a value of this element.
-QString valueOf(const QList<PoolNode> &nodes, qsizetype i)
+// The fencers, taken from the entries as they come: an element named in the
+// table takes as its value the entry right after it when that is text
+// directly inside it, and is empty otherwise.
+struct FencerSink
 {
-    if (i + 1 < nodes.size() && !nodes[i + 1].isElement && nodes[i + 1].parent == i)
-        return oneLine(nodes[i + 1].text);
-    return {};
-}
-
-} // namespace
-
-std::optional<PoolFile> readPoolFile(QByteArrayView bytes, QString *error)
-{
-    const std::optional<QList<PoolNode>> read = poolNodeList(bytes, error);
-    if (!read)
-        return std::nullopt;
-    const QList<PoolNode> &nodes = *read;
     PoolFile pool;
     PoolFencer beforeFirst; // fields before the first fencer belong to no one
-    PoolFencer *current = &beforeFirst;
     PoolFencer leftOut;
-    for (qsizetype i = 0; i < nodes.size(); ++i) {
-        const PoolNode &node = nodes[i];
-        if (!node.isElement)
-            continue;
-        const QString &name = node.text;
+    PoolFencer *current = &beforeFirst;
+    QString *field = nullptr; // waiting for the entry after its element
+    int fieldEntry = -1;
+
+    void element(QStringView name, int index, int, QStringView parentName)
+    {
+        field = nullptr;
         if (name == u"Fencer") {
             if (pool.fencers.size() < kMaxPoolFencers) {
                 pool.fencers.append(PoolFencer{});
@@ -323,24 +315,51 @@ std::optional<PoolFile> readPoolFile(QByteArrayView bytes, QString *error)
                 ++pool.leftOut;
                 current = &leftOut;
             }
-        } else if (name == u"NumInPool") {
-            current->numInPool = valueOf(nodes, i);
-        } else if (name == u"FirstName") {
-            current->firstName = valueOf(nodes, i);
-        } else if (name == u"MiddleName") {
-            current->middleName = valueOf(nodes, i);
-        } else if (name == u"LastName") {
-            current->lastName = valueOf(nodes, i);
-        } else if (name == u"CountryCode") {
-            current->countryCode = valueOf(nodes, i);
-        } else if (name == u"Name") {
-            current->clubName = valueOf(nodes, i);
-        } else if (name == u"ID") {
-            if (node.parent >= 0 && nodes[node.parent].isElement && nodes[node.parent].text == u"Fencer")
-                current->id = valueOf(nodes, i);
+            return;
+        }
+        if (name == u"NumInPool")
+            field = &current->numInPool;
+        else if (name == u"FirstName")
+            field = &current->firstName;
+        else if (name == u"MiddleName")
+            field = &current->middleName;
+        else if (name == u"LastName")
+            field = &current->lastName;
+        else if (name == u"CountryCode")
+            field = &current->countryCode;
+        else if (name == u"Name")
+            field = &current->clubName;
+        else if (name == u"ID" && parentName == u"Fencer")
+            field = &current->id;
+        if (field) {
+            field->clear();
+            fieldEntry = index;
         }
     }
-    return pool;
+    void text(QStringView value, int, int parent)
+    {
+        if (field && parent == fieldEntry)
+            *field = oneLine(value);
+        field = nullptr;
+    }
+};
+
+} // namespace
+
+std::optional<QList<PoolNode>> poolNodeList(QByteArrayView bytes, QString *error)
+{
+    NodeListSink sink;
+    if (!PoolNodeWalk(bytes, sink).run(error))
+        return std::nullopt;
+    return std::move(sink.nodes);
+}
+
+std::optional<PoolFile> readPoolFile(QByteArrayView bytes, QString *error)
+{
+    FencerSink sink;
+    if (!PoolNodeWalk(bytes, sink).run(error))
+        return std::nullopt;
+    return std::move(sink.pool);
 }
 
 void copyFTDataToKub(CompetitorEditor &editor, const PoolFile &pool,
