@@ -2,7 +2,6 @@
 #include "core/lists/poolimport.h"
 #include "listsfixture.h"
 
-#include <QDomDocument>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +22,10 @@ private Q_SLOTS:
     void matchesAndAddsToTheDatabase();
     void refusesBrokenFiles_data();
     void refusesBrokenFiles();
+    void readsUpToTheLimits_data();
+    void readsUpToTheLimits();
+    void entities_data();
+    void entities();
 };
 
 namespace {
@@ -76,24 +79,50 @@ LoadListResult load(ListsFixture &fx, const QString &path, const DefaultCountryC
     return loadList(*fx.editor, {[path] { return path; }, {}}, dc);
 }
 
+// A fencer whose last name is the element `depth` levels down.
+QByteArray nestedPool(int depth)
+{
+    const int wrappers = depth - 2; // inside them Fencer, then LastName
+    return "<?xml version=\"1.0\"?>" + QByteArray("<a>").repeated(wrappers) +
+           "<Fencer><LastName>Deep</LastName></Fencer>" + QByteArray("</a>").repeated(wrappers);
+}
+
+// A fencer whose tag carries `count` attributes.
+QByteArray wideFencer(int count)
+{
+    QByteArray xml = "<P><Fencer";
+    for (int n = 0; n < count; ++n)
+        xml += " a" + QByteArray::number(n) + "=\"" + QByteArray::number(n) + "\"";
+    return xml + "><LastName>Wide</LastName></Fencer></P>";
+}
+
+// A document type declaring `declarations`, then one fencer.
+QByteArray declaredPool(const QByteArray &declarations, const QByteArray &lastName)
+{
+    return "<?xml version=\"1.0\"?><!DOCTYPE P [" + declarations + "]><P><Fencer><LastName>" + lastName +
+           "</LastName></Fencer></P>";
+}
+
 } // namespace
 
 void TestPoolImport::nodeList()
 {
-    QDomDocument doc;
-    QVERIFY(doc.setContent(QByteArray("<?xml version=\"1.0\"?><!-- c --><A><xml><B>in xml</B></xml><Empty/>"
-                                      "<C>text<?pi x?><![CDATA[cdata]]></C><D a=\"1\"><E>e</E></D></A>")));
-    const QList<PoolNode> nodes = poolNodeList(doc);
+    QString error;
+    const std::optional<QList<PoolNode>> nodes =
+        poolNodeList("<?xml version=\"1.0\"?><!-- c --><A><xml><B>in xml</B></xml><Empty/>"
+                     "<C>text<?pi x?><![CDATA[cdata]]></C><D a=\"1\"><E>e</E></D></A>",
+                     &error);
+    QVERIFY2(nodes, qPrintable(error));
     QStringList texts;
     QList<int> parents;
-    for (const PoolNode &n : nodes) {
+    for (const PoolNode &n : *nodes) {
         texts << n.text;
         parents << n.parent;
     }
     QCOMPARE(texts, (QStringList{u"A"_s, u"C"_s, u"text"_s, u"cdata"_s, u"D"_s, u"E"_s, u"e"_s}));
     QCOMPARE(parents, (QList<int>{-1, 0, 1, 1, 0, 4, 5}));
-    QVERIFY(nodes[1].isElement);
-    QVERIFY(!nodes[2].isElement);
+    QVERIFY((*nodes)[1].isElement);
+    QVERIFY(!(*nodes)[2].isElement);
 }
 
 void TestPoolImport::fencersInFileOrder()
@@ -272,6 +301,34 @@ void TestPoolImport::refusesBrokenFiles_data()
                 char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";\">";
     bomb += "]><P><Fencer><LastName>&k;</LastName></Fencer></P>";
     QTest::newRow("entity expansion") << bomb << u"entity expansion limit"_s;
+    QTest::newRow("undeclared entity")
+        << QByteArray("<P><Fencer><LastName>&who;</LastName></Fencer></P>") << u"Entity 'who' not declared"_s;
+
+    // Beyond what a pool file needs: refused before the reader spends long on it.
+    const int deep = 100000;
+    QTest::newRow("100000 levels") << "<?xml version=\"1.0\"?><P>" + QByteArray("<a>").repeated(deep) +
+                                          QByteArray("</a>").repeated(deep) + "</P>"
+                                   << u"nested more than 64 deep"_s;
+    QTest::newRow("65 levels") << nestedPool(kMaxPoolDepth + 1) << u"line 1, column 228: elements nested"_s;
+    QTest::newRow("65 attributes") << wideFencer(65) << u"a tag with more than 64 attributes"_s;
+    QTest::newRow("a value over 32 KB")
+        << "<P><Fencer><LastName>" + QByteArray(40 * 1024, 'x') + "</LastName></Fencer></P>"
+        << u"longer than 32 KB"_s;
+    QTest::newRow("a long comment before the first element")
+        << "<?xml version=\"1.0\"?><!--" + QByteArray(3000, '-').replace("--", "-.") + "--><P/>"
+        << u"more than 2 KB before the first element"_s;
+    QTest::newRow("parameter entity") << declaredPool("<!ENTITY % p \"<!ENTITY n 'Doe'>\"> %p;", "&n;")
+                                      << u"parameter entities or attribute lists"_s;
+    QTest::newRow("attribute list") << declaredPool("<!ATTLIST Fencer a CDATA 'x'>", "Doe")
+                                    << u"parameter entities or attribute lists"_s;
+    // Each reference stays within the limit per reference; together they
+    // would make 300 MB of text from an 8 MB file.
+    QByteArray many =
+        "<?xml version=\"1.0\"?><!DOCTYPE P [<!ENTITY a \"" + QByteArray(1000, 'x') + "\">]><P>";
+    for (int n = 0; n < 1000; ++n)
+        many += "<Fencer><LastName>" + QByteArray("&a;").repeated(300) + "</LastName></Fencer>";
+    QTest::newRow("entities that grow past a megabyte")
+        << many + "</P>" << u"more than 1 M characters of text in a file that declares entities"_s;
 }
 
 void TestPoolImport::refusesBrokenFiles()
@@ -287,6 +344,89 @@ void TestPoolImport::refusesBrokenFiles()
     QCOMPARE(fx.database.fencers().count(), fencers);
     // A refused pool leaves the editor as it was, its type included.
     QCOMPARE(fx.editor->tournamentType(), 1);
+}
+
+void TestPoolImport::readsUpToTheLimits_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("lastName");
+
+    QTest::newRow("64 levels") << nestedPool(kMaxPoolDepth) << u"Deep"_s;
+    QTest::newRow("64 attributes") << wideFencer(64) << u"Wide"_s;
+    QTest::newRow("a value of 30 KB")
+        << "<P><Fencer><LastName>" + QByteArray(30 * 1024, 'x') + "</LastName></Fencer></P>"
+        << QString(30 * 1024, u'x');
+    QTest::newRow("a comment of 30 KB")
+        << "<P><!--" + QByteArray(30 * 1024, 'c') + "--><Fencer><LastName>Doe</LastName></Fencer></P>"
+        << u"Doe"_s;
+    QTest::newRow("a header of 1.5 KB") << "<?xml version=\"1.0\"?><!--" + QByteArray(1500, 'c') +
+                                               "--><P><Fencer><LastName>Doe</LastName></Fencer></P>"
+                                        << u"Doe"_s;
+    // Text well past a megabyte is fine where no entity can have made it.
+    QByteArray large = "<P>";
+    while (large.size() < 3 * 1024 * 1024)
+        large += "<Fencer><LastName>" + QByteArray(1000, 'n') + "</LastName></Fencer>";
+    QTest::newRow("3 MB of text") << large + "</P>" << QString(1000, u'n');
+}
+
+void TestPoolImport::readsUpToTheLimits()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, lastName);
+    QString error;
+    const std::optional<PoolFile> pool = readPoolFile(bytes, &error);
+    QVERIFY2(pool, qPrintable(error));
+    QVERIFY(!pool->fencers.isEmpty());
+    QCOMPARE(pool->fencers.first().lastName, lastName);
+}
+
+void TestPoolImport::entities_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("lastName");
+
+    QTest::newRow("internal entity") << declaredPool("<!ENTITY n \"O&#39;Neil\">", "&n; Jr")
+                                     << u"O'Neil Jr"_s;
+    QTest::newRow("entity within entity")
+        << declaredPool("<!ENTITY o \"O\"><!ENTITY n \"&o;&apos;Neil\">", "&n;") << u"O'Neil"_s;
+    QTest::newRow("predefined and character references")
+        << declaredPool("", "A &amp; B&#233;&#x21;") << u"A & B\u00e9!"_s;
+    // The reader resolves no external entity: a declared one is left out.
+    QTest::newRow("external entity") << declaredPool("<!ENTITY x SYSTEM \"secret.txt\">", "&x;") << QString();
+    QTest::newRow("text around an external entity")
+        << declaredPool("<!ENTITY x SYSTEM \"secret.txt\">", "Doe&x;Smith") << u"DoeSmith"_s;
+    QTest::newRow("external entity by public id")
+        << declaredPool("<!ENTITY x PUBLIC \"-//X//Y\" \"secret.txt\">", "&x;") << QString();
+    // With an external document type (never read) an unknown reference may
+    // be declared there, so it is kept unresolved instead of refused.
+    QTest::newRow("reference declared in an external document type")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE P SYSTEM \"secret.dtd\"><P><Fencer><LastName>&n;"
+                      "</LastName></Fencer></P>")
+        << QString();
+}
+
+void TestPoolImport::entities()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, lastName);
+    ListsFixture fx;
+    // What the external entities and document type name, next to the pool.
+    const QString secret = u"SECRET-TEXT"_s;
+    for (const QString &name : {u"secret.txt"_s, u"secret.dtd"_s}) {
+        QFile file(fx.folders.listsFolder() + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(name.endsWith(u".dtd") ? "<!ENTITY n \"SECRET-TEXT\">" : "SECRET-TEXT");
+    }
+    const LoadListResult loaded = load(fx, writePool(fx, bytes));
+    QCOMPARE(loaded.message, QString());
+    QCOMPARE(fx.editor->competitor(0).lastName, lastName);
+    QVERIFY(fx.editor->row(0).enabled);
+    for (int r = 0; r < kEditorRows; ++r) {
+        const Competitor &c = fx.editor->competitor(r);
+        for (const QString &value :
+             {c.lastName, c.firstName, c.shortName, c.clubName, fx.editor->row(r).name})
+            QVERIFY2(!value.contains(secret), qPrintable(value));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPoolImport)

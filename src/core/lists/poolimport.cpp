@@ -6,87 +6,307 @@
 #include "core/pictures/picturekeys.h"
 #include "picturelookup.h"
 
-#include <QDomDocument>
+#include <QIODevice>
+#include <QSet>
+#include <QXmlStreamReader>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
-QList<PoolNode> poolNodeList(const QDomDocument &document)
-{
-    QList<PoolNode> nodes;
-    // Iterative, so a deeply nested file cannot exhaust the stack.
-    struct Pending
-    {
-        QDomNode node;
-        int parent;
-    };
-    QList<Pending> stack;
-    auto pushChildren = [&stack](const QDomNode &parentNode, int parent) {
-        const QDomNodeList children = parentNode.childNodes();
-        for (int i = children.size() - 1; i >= 0; --i)
-            stack.append({children.at(i), parent});
-    };
-    pushChildren(document, -1);
-    while (!stack.isEmpty()) {
-        const Pending next = stack.takeLast();
-        const QDomNode &node = next.node;
-        if (node.nodeName() == u"xml")
-            continue;
-        if (!node.hasChildNodes()) {
-            if (node.isText() || node.isCDATASection())
-                nodes.append({node.nodeValue(), next.parent, false});
-            continue;
-        }
-        nodes.append({node.nodeName(), next.parent, node.isElement()});
-        pushChildren(node, static_cast<int>(nodes.size() - 1));
-    }
-    return nodes;
-}
-
 namespace {
 
-QString oneLine(QString value)
+// What a pool file may take of the XML reader. It compares a tag's
+// attributes pairwise, expands entity references with a limit per reference
+// but none in total, and expands parameter entities while it reads the
+// document type, before that token comes back; so what it may read for one
+// token is metered, and what it returns is checked.
+constexpr qsizetype kMaxPrologBytes = 2 * 1024;     // the file up to the end of the first tag
+constexpr qsizetype kMaxPieceBytes = 32 * 1024;     // one tag, text, comment or instruction
+constexpr qsizetype kMaxAttributes = 64;            // of one tag
+constexpr qsizetype kEntityPieceBytes = 1024;       // one token, once entities are declared
+constexpr int kEntityExpansionChars = 1024;         // one reference
+constexpr qsizetype kEntityTextChars = 1024 * 1024; // all text, once entities are declared
+constexpr qsizetype kReadBytes = 512;
+constexpr qsizetype kSharedNames = 256;
+
+// The file as the XML reader's device, served in small reads within an
+// allowance per token. A token that needs more finds the device at its end;
+// cutShort() tells that apart from the file's real end.
+class MeteredBytes final : public QIODevice
 {
+public:
+    explicit MeteredBytes(QByteArrayView bytes) : m_bytes(bytes)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    void allow(qsizetype bytes) { m_allowance = std::max<qsizetype>(bytes, 0); }
+    qsizetype served() const { return m_served; }
+    bool cutShort() const { return m_cutShort; }
+    qint64 size() const override { return m_bytes.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qsizetype left = m_bytes.size() - m_served;
+        const qsizetype n = std::min({static_cast<qsizetype>(maxSize), left, kReadBytes, m_allowance});
+        if (n <= 0) {
+            m_cutShort = left > 0 && maxSize > 0;
+            return 0;
+        }
+        std::memcpy(data, m_bytes.data() + m_served, static_cast<size_t>(n));
+        m_served += n;
+        m_allowance -= n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_served = 0;
+    qsizetype m_allowance = 0;
+    bool m_cutShort = false;
+};
+
+// Makes the entries token by token and hands them to the sink in document
+// order, as element(name, index, parent, parentName) and text(value, index,
+// parent); it keeps the nodes a document tree would hold: text of blanks
+// only is none, a CDATA section always one, and a comment, processing
+// instruction or unresolved reference gives its element a child without an
+// entry of its own.
+template <typename Sink> class PoolNodeWalk
+{
+public:
+    PoolNodeWalk(QByteArrayView bytes, Sink &sink) : m_device(bytes), m_reader(&m_device), m_sink(sink)
+    {
+        m_reader.setNamespaceProcessing(false); // names as written, prefixes included
+    }
+
+    bool run(QString *error)
+    {
+        while (!m_reader.atEnd() && !m_reader.hasError())
+            step();
+        if (!m_reader.hasError())
+            return true;
+        if (error)
+            *error = u"line %1, column %2: %3"_s.arg(m_reader.lineNumber())
+                         .arg(m_reader.columnNumber())
+                         .arg(m_reader.errorString());
+        return false;
+    }
+
+private:
+    struct OpenElement
+    {
+        QString name;
+        int entry = -1; // made when its first child node arrives
+        bool hasChild = false;
+        bool skipped = false; // named "xml", or inside such an element
+    };
+
+    qsizetype pieceBytes() const { return m_entitiesDeclared ? kEntityPieceBytes : kMaxPieceBytes; }
+
+    void step()
+    {
+        m_device.allow(m_prolog ? kMaxPrologBytes - m_device.served() : pieceBytes());
+        const QXmlStreamReader::TokenType token = m_reader.readNext();
+        if (m_device.cutShort()) {
+            m_reader.raiseError(
+                m_prolog ? u"more than %1 KB before the first element"_s.arg(kMaxPrologBytes / 1024)
+                         : u"a tag, text or comment longer than %1 KB"_s.arg(pieceBytes() / 1024));
+            return;
+        }
+        if (m_reader.hasError())
+            return;
+        // The declaration and the document type come only before the first
+        // element, among comments and processing instructions.
+        const bool prologToken = token == QXmlStreamReader::StartDocument || token == QXmlStreamReader::DTD ||
+                                 token == QXmlStreamReader::Comment ||
+                                 token == QXmlStreamReader::ProcessingInstruction;
+        if (!prologToken)
+            m_prolog = false;
+
+        switch (token) {
+        case QXmlStreamReader::StartDocument:
+            if (!m_prolog)
+                m_reader.raiseError(u"Unexpected token"_s);
+            break;
+        case QXmlStreamReader::DTD:
+            documentType();
+            break;
+        case QXmlStreamReader::StartElement:
+            startElement();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (m_depth > 0)
+                --m_depth;
+            break;
+        case QXmlStreamReader::Characters:
+            characters();
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::EntityReference:
+            // A reference the reader cannot resolve (an external entity)
+            // stays a node without text: what it names is never read.
+            if (m_depth > 0)
+                childOfOpen();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void documentType()
+    {
+        if (!m_prolog) {
+            m_reader.raiseError(u"Unexpected token"_s);
+        } else if (std::exchange(m_seenDocumentType, true)) {
+            m_reader.raiseError(u"Multiple DTD sections are not allowed"_s);
+        } else if (m_reader.text().contains(u'%') || m_reader.text().contains(u"<!ATTLIST")) {
+            // Declarations a pool file has no use for, and which would go on
+            // costing: hidden declarations, defaults added to every tag.
+            m_reader.raiseError(u"a document type with parameter entities or attribute lists"_s);
+        } else {
+            const QXmlStreamEntityDeclarations declared = m_reader.entityDeclarations();
+            m_entitiesDeclared = std::any_of(declared.begin(), declared.end(), [](const auto &d) {
+                return d.systemId().isEmpty() && d.publicId().isEmpty();
+            });
+            if (m_entitiesDeclared)
+                m_reader.setEntityExpansionLimit(kEntityExpansionChars);
+        }
+    }
+
+    void startElement()
+    {
+        if (m_depth >= kMaxPoolDepth) {
+            m_reader.raiseError(u"elements nested more than %1 deep"_s.arg(kMaxPoolDepth));
+            return;
+        }
+        const QXmlStreamAttributes attributes = m_reader.attributes();
+        if (attributes.size() > kMaxAttributes) {
+            m_reader.raiseError(u"a tag with more than %1 attributes"_s.arg(kMaxAttributes));
+            return;
+        }
+        for (const QXmlStreamAttribute &attribute : attributes)
+            countText(attribute.value().size());
+
+        const bool insideSkipped = m_depth > 0 && m_open[m_depth - 1].skipped;
+        if (m_depth > 0)
+            childOfOpen();
+        // Slots are reused: a file may open millions of elements.
+        if (m_depth == m_open.size())
+            m_open.emplaceBack();
+        OpenElement &element = m_open[m_depth++];
+        const QStringView name = m_reader.qualifiedName();
+        element.name.resize(0);
+        element.name.append(name.data(), name.size());
+        element.entry = -1;
+        element.hasChild = false;
+        element.skipped = insideSkipped || element.name == u"xml";
+    }
+
+    void characters()
+    {
+        countText(m_reader.text().size());
+        if (m_reader.hasError() || m_reader.isWhitespace() ||
+            (!m_reader.isCDATA() && m_reader.text().trimmed().isEmpty()))
+            return;
+        if (m_depth == 0) {
+            m_reader.raiseError(u"Error occurred while processing the element content"_s);
+            return;
+        }
+        if (const int parent = childOfOpen(); !m_open[m_depth - 1].skipped)
+            m_sink.text(m_reader.text(), m_entries++, parent);
+    }
+
+    // Text can outgrow the file only through declared entities.
+    void countText(qsizetype chars)
+    {
+        if (!m_entitiesDeclared)
+            return;
+        m_entityText += chars;
+        if (m_entityText > kEntityTextChars && !m_reader.hasError())
+            m_reader.raiseError(u"more than %1 M characters of text in a file that declares entities"_s.arg(
+                kEntityTextChars / (1024 * 1024)));
+    }
+
+    // A child node of the innermost open element, which gets its entry with
+    // its first child. Returns that entry (-1 inside a skipped element).
+    int childOfOpen()
+    {
+        OpenElement &parent = m_open[m_depth - 1];
+        if (!parent.hasChild) {
+            parent.hasChild = true;
+            if (!parent.skipped) {
+                parent.entry = m_entries++;
+                if (m_depth > 1) {
+                    const OpenElement &grandparent = m_open[m_depth - 2];
+                    m_sink.element(parent.name, parent.entry, grandparent.entry, grandparent.name);
+                } else {
+                    m_sink.element(parent.name, parent.entry, -1, {});
+                }
+            }
+        }
+        return parent.entry;
+    }
+
+    MeteredBytes m_device;
+    QXmlStreamReader m_reader;
+    Sink &m_sink;
+    int m_entries = 0;
+    QList<OpenElement> m_open; // the first m_depth are open, innermost last
+    qsizetype m_depth = 0;
+    bool m_prolog = true;
+    bool m_seenDocumentType = false;
+    bool m_entitiesDeclared = false;
+    qsizetype m_entityText = 0;
+};
+
+// The entries as a list; entries share one copy of each name, as files
+// repeat a few names many times.
+struct NodeListSink
+{
+    QList<PoolNode> nodes;
+    QSet<QString> names;
+
+    void element(const QString &name, int, int parent, QStringView)
+    {
+        auto shared = names.constFind(name);
+        if (shared == names.cend() && names.size() < kSharedNames)
+            shared = names.insert(name);
+        nodes.append({shared != names.cend() ? *shared : name, parent, true});
+    }
+    void text(QStringView value, int, int parent) { nodes.append({value.toString(), parent, false}); }
+};
+
+QString oneLine(QStringView text)
+{
+    QString value = text.toString();
     value.replace(u"\r\n"_s, u" "_s);
     value.replace(u'\r', u' ');
     value.replace(u'\n', u' ');
     return value;
 }
 
-// The text directly inside the element of entry i: the entry after it, when
-// that is a value of this element.
-QString valueOf(const QList<PoolNode> &nodes, qsizetype i)
+// The fencers, taken from the entries as they come: an element named in the
+// table takes as its value the entry right after it when that is text
+// directly inside it, and is empty otherwise.
+struct FencerSink
 {
-    if (i + 1 < nodes.size() && !nodes[i + 1].isElement && nodes[i + 1].parent == i)
-        return oneLine(nodes[i + 1].text);
-    return {};
-}
-
-} // namespace
-
-std::optional<PoolFile> readPoolFile(QByteArrayView bytes, QString *error)
-{
-    QDomDocument document;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(bytes.toByteArray(), &message, &line, &column)) {
-        if (error)
-            *error = u"line %1, column %2: %3"_s.arg(line).arg(column).arg(message);
-        return std::nullopt;
-    }
-
-    const QList<PoolNode> nodes = poolNodeList(document);
     PoolFile pool;
     PoolFencer beforeFirst; // fields before the first fencer belong to no one
-    PoolFencer *current = &beforeFirst;
     PoolFencer leftOut;
-    for (qsizetype i = 0; i < nodes.size(); ++i) {
-        const PoolNode &node = nodes[i];
-        if (!node.isElement)
-            continue;
-        const QString &name = node.text;
+    PoolFencer *current = &beforeFirst;
+    QString *field = nullptr; // waiting for the entry after its element
+    int fieldEntry = -1;
+
+    void element(QStringView name, int index, int, QStringView parentName)
+    {
+        field = nullptr;
         if (name == u"Fencer") {
             if (pool.fencers.size() < kMaxPoolFencers) {
                 pool.fencers.append(PoolFencer{});
@@ -95,24 +315,51 @@ std::optional<PoolFile> readPoolFile(QByteArrayView bytes, QString *error)
                 ++pool.leftOut;
                 current = &leftOut;
             }
-        } else if (name == u"NumInPool") {
-            current->numInPool = valueOf(nodes, i);
-        } else if (name == u"FirstName") {
-            current->firstName = valueOf(nodes, i);
-        } else if (name == u"MiddleName") {
-            current->middleName = valueOf(nodes, i);
-        } else if (name == u"LastName") {
-            current->lastName = valueOf(nodes, i);
-        } else if (name == u"CountryCode") {
-            current->countryCode = valueOf(nodes, i);
-        } else if (name == u"Name") {
-            current->clubName = valueOf(nodes, i);
-        } else if (name == u"ID") {
-            if (node.parent >= 0 && nodes[node.parent].isElement && nodes[node.parent].text == u"Fencer")
-                current->id = valueOf(nodes, i);
+            return;
+        }
+        if (name == u"NumInPool")
+            field = &current->numInPool;
+        else if (name == u"FirstName")
+            field = &current->firstName;
+        else if (name == u"MiddleName")
+            field = &current->middleName;
+        else if (name == u"LastName")
+            field = &current->lastName;
+        else if (name == u"CountryCode")
+            field = &current->countryCode;
+        else if (name == u"Name")
+            field = &current->clubName;
+        else if (name == u"ID" && parentName == u"Fencer")
+            field = &current->id;
+        if (field) {
+            field->clear();
+            fieldEntry = index;
         }
     }
-    return pool;
+    void text(QStringView value, int, int parent)
+    {
+        if (field && parent == fieldEntry)
+            *field = oneLine(value);
+        field = nullptr;
+    }
+};
+
+} // namespace
+
+std::optional<QList<PoolNode>> poolNodeList(QByteArrayView bytes, QString *error)
+{
+    NodeListSink sink;
+    if (!PoolNodeWalk(bytes, sink).run(error))
+        return std::nullopt;
+    return std::move(sink.nodes);
+}
+
+std::optional<PoolFile> readPoolFile(QByteArrayView bytes, QString *error)
+{
+    FencerSink sink;
+    if (!PoolNodeWalk(bytes, sink).run(error))
+        return std::nullopt;
+    return std::move(sink.pool);
 }
 
 void copyFTDataToKub(CompetitorEditor &editor, const PoolFile &pool,

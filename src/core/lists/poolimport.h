@@ -7,7 +7,6 @@
 #include <optional>
 
 class CompetitorEditor;
-class QDomDocument;
 struct DefaultCountryChoice;
 
 // Fencing Time pool files (".pfti"): the XML export of one pool. Only these
@@ -24,9 +23,24 @@ struct PoolNode
     int parent = -1; // index of the enclosing element's entry
     bool isElement = false;
 };
+Q_DECLARE_TYPEINFO(PoolNode, Q_RELOCATABLE_TYPE);
+
+// Real pool files nest about six elements deep; deeper files are refused.
+inline constexpr int kMaxPoolDepth = 64;
+
+// The entries of a pool file's XML, or nothing (with the reason) when it is
+// not well-formed or goes beyond what a pool file needs, so that no file up
+// to the load's size cap holds the window for long: elements nested deeper
+// than kMaxPoolDepth, a tag with more than 64 attributes, one tag, text or
+// comment longer than 32 KB, more than 2 KB up to the end of the first tag,
+// or a document type with parameter entities or attribute lists. A file
+// that declares entities also keeps each token within 1 KB, each reference
+// within 1024 characters and all its text within 1 M characters. Child
+// nodes count as in a document tree: text of blanks only is none; a
+// comment, processing instruction or unresolved entity reference is one.
 // Nodes named "xml" and everything inside them, elements without children,
 // comments, processing instructions and attributes leave no entry.
-QList<PoolNode> poolNodeList(const QDomDocument &document);
+std::optional<QList<PoolNode>> poolNodeList(QByteArrayView bytes, QString *error = nullptr);
 
 struct PoolFencer
 {
@@ -47,9 +61,9 @@ struct PoolFile
     int leftOut = 0;           // fencers after the sixteenth
 };
 
-// The fencers of a pool file, or nothing (with the reason) when the file is
-// not well-formed XML, which includes entity expansion beyond the XML
-// reader's limits. A name counts only as an element: a club called "Fencer"
+// The fencers of a pool file, or nothing (with the reason) when poolNodeList
+// refuses it; entity expansion beyond the XML reader's own limits is not
+// well-formed. A name counts only as an element: a club called "Fencer"
 // starts no fencer. A field's value is the text directly inside it; an empty
 // field stays empty. Line breaks in values become blanks, as a list file
 // line cannot hold them.
