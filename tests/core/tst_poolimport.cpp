@@ -142,7 +142,8 @@ void TestPoolImport::fencersInFileOrder()
     QCOMPARE(smith.fencingTimeId, u"101"_s);
     QCOMPARE(smith.countryCode, u"FRA"_s);
     QCOMPARE(smith.flagFile, u"france.bmp"_s);
-    QCOMPARE(smith.clubAbrev, u"Club A"_s);
+    // A club given by its full name has the list's abbreviation.
+    QCOMPARE(smith.clubAbrev, u"CA"_s);
     QCOMPARE(fx.editor->row(0), (EditorRow{u"Smith, John A"_s, u"Club A"_s, u"France"_s, true}));
 
     // Without a middle name the short name ends with a blank.
@@ -252,6 +253,7 @@ void TestPoolImport::matchesAndAddsToTheDatabase()
 {
     ListsFixture fx;
     ListsFixture::touch(fx.folders.fencerImagesFolder() + u"DoeJane.bmp"_s);
+    ListsFixture::touch(fx.folders.clubLogosFolder() + u"CA.bmp"_s);
     const int clubs = fx.database.clubs().count();
     const QList<F> fencers = {{u"1"_s, u"Jane"_s, u""_s, u"Doe"_s, u""_s, u"tb"_s, {}},
                               {u"2"_s, u"Nell"_s, u""_s, u"Newer"_s, u"GER"_s, u"Club A"_s, {}}};
@@ -263,6 +265,9 @@ void TestPoolImport::matchesAndAddsToTheDatabase()
     QCOMPARE(fx.editor->competitor(0).clubName, u"Thames Blades"_s);
     QVERIFY(fx.editor->row(0).nameBold);
     QCOMPARE(fx.database.clubs().count(), clubs);
+    // A club given by its full name shows its logo, filed under its abbreviation.
+    QVERIFY(fx.editor->row(1).clubBold);
+    QCOMPARE(fx.editor->competitor(1).clubAbrev, u"CA"_s);
     // A new fencer is added without marking the database unsaved, once per
     // name however often the pool is loaded.
     QVERIFY(!fx.database.isUnsaved());
@@ -271,7 +276,7 @@ void TestPoolImport::matchesAndAddsToTheDatabase()
     QCOMPARE(fx.fencerCount(u"Newer, Nell"_s), 1);
     const int nell = fx.database.fencers().find(u"Newer, Nell"_s, FindIn::Text, FindMatch::Whole);
     QCOMPARE(fx.database.fencers().entry(nell).subItems,
-             (QStringList{u"Newer"_s, u"Nell"_s, u""_s, u"Club A"_s, u"Club A"_s, u"Germany"_s}));
+             (QStringList{u"Newer"_s, u"Nell"_s, u""_s, u"Club A"_s, u"CA"_s, u"Germany"_s}));
 
     // A club neither named nor abbreviated in the list is added and marks it.
     load(fx,

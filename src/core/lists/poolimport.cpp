@@ -397,11 +397,15 @@ void copyFTDataToKub(CompetitorEditor &editor, const PoolFile &pool,
             rec.flagFile = countries.field(byCode, CountryField::Flag);
         }
 
-        // Pool files often give the club by its abbreviation: a club whose
-        // name is not in the list but whose abbreviation is lends its name.
-        if (!rec.clubName.isEmpty() && clubs.find(rec.clubName, FindIn::Text, FindMatch::Whole) < 0) {
-            if (const int byAbrev = clubs.find(rec.clubName, FindIn::SubItems, FindMatch::Whole);
-                byAbrev >= 0) {
+        // Pool files give the club by its name or by its abbreviation. A
+        // club found by its name takes its abbreviation from the list, which
+        // its logo is filed under; one whose abbreviation is in the list
+        // lends its name.
+        if (!rec.clubName.isEmpty()) {
+            if (const int byName = clubs.find(rec.clubName, FindIn::Text, FindMatch::Whole); byName >= 0) {
+                rec.clubAbrev = clubs.field(byName, ClubField::Abrev);
+            } else if (const int byAbrev = clubs.find(rec.clubName, FindIn::SubItems, FindMatch::Whole);
+                       byAbrev >= 0) {
                 rec.clubName = clubs.field(byAbrev, ClubField::Text);
                 row.club = rec.clubName;
             }
