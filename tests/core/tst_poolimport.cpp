@@ -1,3 +1,4 @@
+#include "core/app/cp1252.h"
 #include "core/lists/listoperations.h"
 #include "core/lists/poolimport.h"
 #include "listsfixture.h"
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void readsUpToTheLimits();
     void entities_data();
     void entities();
+    void encodings_data();
+    void encodings();
 };
 
 namespace {
@@ -432,6 +435,41 @@ void TestPoolImport::entities()
              {c.lastName, c.firstName, c.shortName, c.clubName, fx.editor->row(r).name})
             QVERIFY2(!value.contains(secret), qPrintable(value));
     }
+}
+
+void TestPoolImport::encodings_data()
+{
+    QTest::addColumn<QByteArray>("declaration");
+    QTest::addColumn<QByteArray>("name"); // as written in the file
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray utf8 = u"Zo\u00eb \u0141ukasz"_s.toUtf8();
+    const QByteArray windows1252 = cp1252::encode(u"Zo\u00eb \u00c5sa"_s);
+    QTest::newRow("UTF-8, named") << QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>)") << utf8
+                                  << u"Zo\u00eb \u0141ukasz"_s;
+    QTest::newRow("UTF-8, none named")
+        << QByteArray(R"(<?xml version="1.0"?>)") << utf8 << u"Zo\u00eb \u0141ukasz"_s;
+    QTest::newRow("Windows-1252, none named")
+        << QByteArray(R"(<?xml version="1.0"?>)") << windows1252 << u"Zo\u00eb \u00c5sa"_s;
+    QTest::newRow("Windows-1252, no declaration") << QByteArray() << windows1252 << u"Zo\u00eb \u00c5sa"_s;
+    QTest::newRow("Latin-1, named") << QByteArray(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)")
+                                    << QByteArray("Zo\xeb") << u"Zo\u00eb"_s;
+}
+
+void TestPoolImport::encodings()
+{
+    QFETCH(QByteArray, declaration);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, expected);
+
+    const QByteArray bytes = declaration +
+                             "<PoolData><Pool><Fencers><Fencer><NumInPool>1</NumInPool><FirstName>" + name +
+                             "</FirstName><LastName>Doe</LastName></Fencer></Fencers></Pool></PoolData>";
+    QString error;
+    const std::optional<PoolFile> pool = readPoolFile(bytes, &error);
+    QVERIFY2(pool, qPrintable(error));
+    QCOMPARE(pool->fencers.size(), 1);
+    QCOMPARE(pool->fencers[0].firstName, expected);
 }
 
 QTEST_GUILESS_MAIN(TestPoolImport)

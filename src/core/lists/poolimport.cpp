@@ -1,6 +1,7 @@
 #include "poolimport.h"
 
 #include "competitoreditor.h"
+#include "core/app/cp1252.h"
 #include "core/database/database.h"
 #include "core/database/placeholders.h"
 #include "core/pictures/picturekeys.h"
@@ -354,10 +355,33 @@ std::optional<QList<PoolNode>> poolNodeList(QByteArrayView bytes, QString *error
     return std::move(sink.nodes);
 }
 
+namespace {
+
+// A pool file names its encoding, or is UTF-8 as XML says. One that names
+// none and is not valid UTF-8 was written as Windows-1252, the way the other
+// files the program reads are taken, rather than refused. A file with zero
+// bytes is UTF-16, which always names its encoding or has a byte-order mark.
+QByteArray poolBytesAsUtf8(QByteArrayView bytes)
+{
+    if (bytes.contains('\0') || detectTextEncoding(bytes) == TextEncoding::Utf8)
+        return {};
+    if (bytes.startsWith("<?xml")) {
+        const qsizetype end = bytes.indexOf("?>");
+        if (end < 0 || bytes.first(end).contains("encoding"))
+            return {};
+    }
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return {};
+    return cp1252::decode(bytes).toUtf8();
+}
+
+} // namespace
+
 std::optional<PoolFile> readPoolFile(QByteArrayView bytes, QString *error)
 {
+    const QByteArray converted = poolBytesAsUtf8(bytes);
     FencerSink sink;
-    if (!PoolNodeWalk(bytes, sink).run(error))
+    if (!PoolNodeWalk(converted.isNull() ? bytes : QByteArrayView(converted), sink).run(error))
         return std::nullopt;
     return std::move(sink.pool);
 }
