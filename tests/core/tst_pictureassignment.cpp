@@ -184,6 +184,8 @@ void TestPictureAssignment::fencerKeys_data()
                             << 1 << -1;
     QTest::newRow("dot dot") << u".."_s << u"2"_s << true << Outcome::UnusableKey << u".."_s << 1 << -1;
     QTest::newRow("backslash") << u"a\\b"_s << u"2"_s << true << Outcome::UnusableKey << u"a\\b"_s << 1 << -1;
+    // Qt reads a name starting with ":" as one of its resources.
+    QTest::newRow("colon first") << u":x"_s << u"2"_s << true << Outcome::UnusableKey << u":x"_s << 1 << -1;
 }
 
 void TestPictureAssignment::fencerKeys()
@@ -218,6 +220,8 @@ void TestPictureAssignment::clubKeys_data()
                                  << -1;
     QTest::newRow("empty box") << u""_s << u"2"_s << true << Outcome::NoName << u""_s << -1 << -1;
     QTest::newRow("a path") << u"A/B"_s << u"2"_s << true << Outcome::UnusableKey << u"A/B"_s << 1 << -1;
+    QTest::newRow("colon first") << u":ABC"_s << u"2"_s << true << Outcome::UnusableKey << u":ABC"_s << 1
+                                 << -1;
 }
 
 void TestPictureAssignment::clubKeys()

@@ -11,6 +11,7 @@
 #include "support/sambaserver.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -190,6 +191,7 @@ private Q_SLOTS:
     void cancelAfterTheCurrentFile();
     void failedCopyIsNamedNotCounted();
     void listedPathIsRefused();
+    void resourceNameStaysInItsFolder();
     void failedListingCopiesNothing();
     void againstSmbd();
 };
@@ -410,6 +412,30 @@ void TestPictureSync::listedPathIsRefused()
     QCOMPARE(filesIn(venue.local.path()), QStringList());
     for (const QString &call : fake->calls())
         QVERIFY2(!call.startsWith(u"download"_s) || call.endsWith(u"/ok.jpg"_s), qPrintable(call));
+}
+
+void TestPictureSync::resourceNameStaysInItsFolder()
+{
+    // Qt reads ":name" as a resource path, which no folder holds: joined by
+    // QDir, the server's file landed in the working folder.
+    QTemporaryDir workingFolder;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workingFolder.path()));
+    const auto restore = qScopeGuard([&before] { QDir::setCurrent(before); });
+    auto server = ftpServerWithTree();
+    writeBytes(server->diskPath(Images + u"/:colon.bmp"_s), "server");
+    writeBytes(server->diskPath(Images + u"/plain.bmp"_s), "plain");
+    Venue venue(std::make_unique<CurlFtpClient>(), server->login());
+    venue.places.lanOn = false;
+    writeBytes(venue.places.localImages + u":local.bmp"_s, "local");
+
+    const QStringList failed = venue.run();
+    QCOMPARE(failed, (QStringList{u":colon.bmp: refused: not a plain file name"_s,
+                                  u":local.bmp: refused: not a plain file name"_s}));
+    QCOMPARE(venue.sync->progress().filesCopied, 1);
+    QCOMPARE(filesIn(workingFolder.path()), QStringList());
+    QCOMPARE(filesIn(venue.places.localImages), (QStringList{u":local.bmp"_s, u"plain.bmp"_s}));
+    QCOMPARE(filesIn(server->diskPath(Images + u"/Uploads"_s)), QStringList());
 }
 
 void TestPictureSync::failedListingCopiesNothing()

@@ -1,6 +1,7 @@
 #include "striptransfer.h"
 
 #include "core/app/apptitle.h"
+#include "core/app/filelookup.h"
 #include "core/lists/listfile.h"
 #include "core/lists/listoperations.h"
 #include "core/lists/picturelookup.h"
@@ -11,7 +12,6 @@
 #include "core/shares/sharepath.h"
 #include "core/shares/shareworker.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -130,7 +130,7 @@ void StripListTransfer::dropList(const QString &caption, const StripInfo &info, 
                 notCopied);
         return;
     }
-    const QString localList = QDir(listFolder).filePath(fileName);
+    const QString localList = fileInFolder(listFolder, fileName);
     std::optional<ListFileContents> list;
     if (listFileKind(fileName) == ListFileKind::List) {
         ListFileRead read = readListFileAt(localList);

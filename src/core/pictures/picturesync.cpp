@@ -1,12 +1,12 @@
 #include "picturesync.h"
 
+#include "core/app/filelookup.h"
 #include "core/pictures/ftpworker.h"
 #include "core/pictures/graphicslocations.h"
 #include "core/pictures/graphicsplaces.h"
 #include "core/pictures/syncjobs.h"
 #include "core/shares/shareworker.h"
 
-#include <QDir>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -280,7 +280,7 @@ void PictureSync::copyNextShareFile(int index, QStringList names, qsizetype next
     }
     const QString name = names[next];
     const bool logos = isLogos(index);
-    const QString local = QDir(localFolder(m_places, logos)).filePath(name);
+    const QString local = fileInFolder(localFolder(m_places, logos), name);
     const QString lan = lanPictureFolder(m_places.lanRoot, kindOf(index)) + u'\\' + name;
     const QString localDir = localFolder(m_places, logos);
     std::function<QString(ShareAccess &)> job;
