@@ -212,6 +212,7 @@ void TestPictureSync::phases_data()
     QTest::addColumn<QStringList>("lanLogos");
     QTest::addColumn<QStringList>("uploadedLogos");
     QTest::addColumn<int>("copied");
+    QTest::addColumn<QStringList>("failed");
 
     const QStringList localBefore{u"Case.jpg"_s, u"both.jpg"_s, u"localonly.jpg"_s};
     const QStringList lanBefore{u"both.jpg"_s, u"case.jpg"_s, u"lanonly.jpg"_s, LanLeftover};
@@ -223,27 +224,32 @@ void TestPictureSync::phases_data()
     const QStringList fetched{u"LANONLY.jpg"_s, u"ftponly.jpg"_s};
     const QStringList uploaded{u"Case.jpg"_s, u"localonly.jpg"_s};
     const QStringList none;
+    // To the LAN, "case.jpg" is the name of Case.jpg: another picture, kept.
+    const QStringList caseKept{
+        u"Case.jpg: not copied: the LAN place already has this name (letter case aside)"_s};
+    const QList<bool> all{true, true, true, true, true, true};
 
     QTest::newRow("both places off") << QList<bool>{false, false, true, true, true, true} << localBefore
                                      << lanBefore << none << QStringList{u"L2.bmp"_s}
-                                     << QStringList{u"L1.bmp"_s} << none << 0;
+                                     << QStringList{u"L1.bmp"_s} << none << 0 << none;
     QTest::newRow("flags not set") << QList<bool>{true, true, false, false, false, false} << localBefore
                                    << lanBefore << none << QStringList{u"L2.bmp"_s}
-                                   << QStringList{u"L1.bmp"_s} << none << 0;
+                                   << QStringList{u"L1.bmp"_s} << none << 0 << none;
     QTest::newRow("all eight phases")
-        << QList<bool>{true, true, true, true, true, true} << sorted(afterLan + fetched) << lanAfter
-        << uploaded << QStringList{u"L1.bmp"_s, u"L2.bmp"_s, u"L3.bmp"_s}
-        << QStringList{u"L1.bmp"_s, u"L2.bmp"_s} << QStringList{u"L2.bmp"_s} << 13;
+        << all << sorted(afterLan + fetched) << lanAfter << uploaded
+        << QStringList{u"L1.bmp"_s, u"L2.bmp"_s, u"L3.bmp"_s} << QStringList{u"L1.bmp"_s, u"L2.bmp"_s}
+        << QStringList{u"L2.bmp"_s} << 12 << caseKept;
     QTest::newRow("LAN only") << QList<bool>{true, false, true, true, true, true} << afterLan << lanAfter
                               << none << QStringList{u"L1.bmp"_s, u"L2.bmp"_s}
-                              << QStringList{u"L1.bmp"_s, u"L2.bmp"_s} << none << 7;
+                              << QStringList{u"L1.bmp"_s, u"L2.bmp"_s} << none << 6 << caseKept;
     QTest::newRow("FTP only") << QList<bool>{false, true, true, true, true, true}
                               << sorted(localBefore + fetched) << lanBefore << uploaded
                               << QStringList{u"L2.bmp"_s, u"L3.bmp"_s} << QStringList{u"L1.bmp"_s}
-                              << QStringList{u"L2.bmp"_s} << 6;
+                              << QStringList{u"L2.bmp"_s} << 6 << none;
     QTest::newRow("pictures only") << QList<bool>{true, true, true, false, true, false}
                                    << sorted(afterLan + fetched) << lanAfter << uploaded
-                                   << QStringList{u"L2.bmp"_s} << QStringList{u"L1.bmp"_s} << none << 9;
+                                   << QStringList{u"L2.bmp"_s} << QStringList{u"L1.bmp"_s} << none << 8
+                                   << caseKept;
 }
 
 void TestPictureSync::phases()
@@ -259,7 +265,7 @@ void TestPictureSync::phases()
     venue.places.ftpImagesReachable = gates[4];
     venue.places.ftpLogosReachable = gates[5];
 
-    QCOMPARE(venue.run(), QStringList());
+    QTEST(venue.run(), "failed");
     QTEST(venue.sync->progress().filesCopied, "copied");
     QTEST(filesIn(venue.places.localImages), "localImages");
     QTEST(filesIn(venue.lanImages()), "lanImages");
@@ -271,6 +277,7 @@ void TestPictureSync::phases()
     const bool lan = gates[0] && gates[2];
     QCOMPARE(fileBytes(venue.places.localImages + u"both.jpg"_s), lan ? "lan-both" : "local-both");
     QCOMPARE(fileBytes(venue.lanImages() + u"both.jpg"_s), "lan-both");
+    QCOMPARE(fileBytes(venue.lanImages() + u"case.jpg"_s), "lan-case");
     // Case.jpg (10) and localonly.jpg (5), then L2.bmp in 100-byte blocks and a rest.
     if (gates[1] && gates[4] && gates[5])
         QCOMPARE(venue.sync->progress().bytesCopied, 265);
@@ -480,8 +487,14 @@ void TestPictureSync::againstSmbd()
     stockVenue(venue, *server);
     venue.places.ftpOn = false;
 
-    QCOMPARE(venue.run(60000), QStringList());
-    QCOMPARE(venue.sync->progress().filesCopied, 7);
+    // The share, not this program, finds "case.jpg" taken by Case.jpg.
+    const QStringList failed = venue.run(60000);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed[0].startsWith(u"Case.jpg: not copied: "_s), qPrintable(failed[0]));
+    QCOMPARE(fileBytes(venue.lanImages() + u"case.jpg"_s), "lan-case");
+    QCOMPARE(filesIn(venue.lanImages()),
+             (QStringList{u"both.jpg"_s, u"case.jpg"_s, u"lanonly.jpg"_s, u"localonly.jpg"_s, LanLeftover}));
+    QCOMPARE(venue.sync->progress().filesCopied, 6);
     QCOMPARE(filesIn(venue.places.localImages), (QStringList{u"Case.jpg"_s, u"both.jpg"_s, u"case.jpg"_s,
                                                              u"lanonly.jpg"_s, u"localonly.jpg"_s}));
     QCOMPARE(fileBytes(venue.lanImages() + u"localonly.jpg"_s), "local");

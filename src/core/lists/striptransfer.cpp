@@ -41,6 +41,7 @@ QString faultText(const ShareResult &result)
     case ShareFault::BadPath:
         return u"not a path on the strip's share"_s;
     case ShareFault::Failed:
+    case ShareFault::Exists: // the strips' copies replace
         break;
     }
     return u"failed"_s;
@@ -173,7 +174,7 @@ void StripListTransfer::dropList(const QString &caption, const StripInfo &info, 
                     continue;
                 found.accessDenied = false;
                 found.destination = candidate;
-                found.listCopy = access.copyFileTo(localList, candidate + fileName);
+                found.listCopy = access.copyFileTo(localList, candidate + fileName, ShareCopy::Replace);
                 break;
             }
             return found;
@@ -209,7 +210,8 @@ void StripListTransfer::destinationFound(const QString &caption, const QString &
         [copies = std::move(copies)](ShareAccess &access) {
             CopiesDone done;
             for (auto copy = copies.cbegin(); copy != copies.cend(); ++copy) {
-                const ShareResult result = access.copyFileTo(copy->source, copy->destination);
+                const ShareResult result =
+                    access.copyFileTo(copy->source, copy->destination, ShareCopy::Replace);
                 if (result.fault == ShareFault::AccessDenied)
                     done.accessDenied = true;
                 if (!result.ok())

@@ -268,8 +268,12 @@ void GraphicsPlaces::copyToLan(PictureKind kind, const QString &localFile, const
         return;
     const QString target =
         lanPictureFolder(m_settings.lanPath, kind) + u'\\' + key + QString::fromUtf16(kSavedPictureExtension);
+    // The picture just stored for the key replaces the one the LAN has.
     m_shares->run<ShareResult>(
-        [localFile, target](ShareAccess &access) { return access.copyFileTo(localFile, target); }, this,
+        [localFile, target](ShareAccess &access) {
+            return access.copyFileTo(localFile, target, ShareCopy::Replace);
+        },
+        this,
         [this, target](ShareResult result) {
             if (!result.ok())
                 Q_EMIT statusShown(u"not copied to the LAN share: %1 (%2)"_s.arg(target, result.detail));

@@ -290,9 +290,13 @@ void PictureSync::copyNextShareFile(int index, QStringList names, qsizetype next
         };
     } else {
         job = [local, lan](ShareAccess &access) {
-            const ShareResult copied = access.copyFileTo(local, lan);
+            // A plain copy: the LAN may hold the name in other letter case,
+            // which to the strips is the same file, another picture.
+            const ShareResult copied = access.copyFileTo(local, lan, ShareCopy::NewOnly);
             if (copied.ok())
                 return QString();
+            if (copied.fault == ShareFault::Exists)
+                return u"not copied: the LAN place already has this name (letter case aside)"_s;
             return copied.detail.isEmpty() ? u"failed"_s : copied.detail;
         };
     }

@@ -70,7 +70,8 @@ struct SyncProgress
 // then logos. Every listing and copy runs on the share or FTP worker; each
 // FTP phase is one connection. A name from a listing becomes a local file
 // name only if it could be a picture key, and every overwrite goes through a
-// temporary name and a rename.
+// temporary name and a rename. The copies from here to the LAN never
+// replace a file there: only the other phases overwrite.
 class PictureSync final : public QObject
 {
     Q_OBJECT

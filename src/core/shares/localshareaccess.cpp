@@ -1,5 +1,6 @@
 #include "localshareaccess.h"
 
+#include "core/app/filegroupwrite.h"
 #include "core/app/filelookup.h"
 #include "core/shares/sharepath.h"
 #include "core/shares/sharetempname.h"
@@ -24,6 +25,11 @@ ShareResult fault(ShareFault kind, const QString &detail)
 ShareResult badPath()
 {
     return fault(ShareFault::BadPath, u"not a share path"_s);
+}
+
+ShareResult exists()
+{
+    return fault(ShareFault::Exists, u"a file of that name is already there"_s);
 }
 
 ShareResult openFault(const QFile &file)
@@ -106,7 +112,7 @@ ShareRead LocalShareAccess::readFile(const QString &path, qsizetype maxBytes)
     return {{}, bytes};
 }
 
-ShareResult LocalShareAccess::copyFileTo(const QString &localFile, const QString &destination)
+ShareResult LocalShareAccess::copyFileTo(const QString &localFile, const QString &destination, ShareCopy mode)
 {
     const std::optional<SharePath> parsed = parseSharePath(destination);
     if (!parsed || parsed->isFolder)
@@ -122,34 +128,56 @@ ShareResult LocalShareAccess::copyFileTo(const QString &localFile, const QString
     const QDir dir(folder.path);
     for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden))
         if (isTemporaryNameOf(entry, name))
-            QFile::remove(dir.filePath(entry));
+            QFile::remove(fileInFolder(folder.path, entry));
 
-    QFile temporary(dir.filePath(temporaryNameFor(name)));
+    QFile temporary(fileInFolder(folder.path, temporaryNameFor(name)));
     if (!temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return openFault(temporary);
-    const auto discard = [&temporary](const QString &why) {
+    const auto discard = [&temporary](const ShareResult &why) {
         temporary.close();
         temporary.remove();
-        return fault(ShareFault::Failed, why);
+        return why;
     };
     for (;;) {
         const QByteArray block = source.read(BlockSize);
         if (block.isEmpty()) {
             if (source.error() != QFileDevice::NoError)
-                return discard(u"cannot read %1: %2"_s.arg(localFile, source.errorString()));
+                return discard(
+                    fault(ShareFault::Failed, u"cannot read %1: %2"_s.arg(localFile, source.errorString())));
             break;
         }
         if (temporary.write(block) != block.size())
-            return discard(temporary.errorString());
+            return discard(fault(ShareFault::Failed, temporary.errorString()));
     }
+    // On disk before the rename, as every save: the place may be a folder
+    // the strips read.
+    if (const QString why = syncToDisk(temporary); !why.isEmpty())
+        return discard(fault(ShareFault::Failed, why));
     temporary.close();
     if (temporary.error() != QFileDevice::NoError)
-        return discard(temporary.errorString());
+        return discard(fault(ShareFault::Failed, temporary.errorString()));
 
     // The existing file in whatever case it has, so the copy replaces it
     // instead of standing beside it.
-    const QString why = renameOverTarget(temporary.fileName(), pathIgnoringCase(folder.path, name));
-    return why.isEmpty() ? ShareResult{} : fault(ShareFault::Failed, why);
+    QString target = pathIgnoringCase(folder.path, name);
+    QString claimed;
+    if (mode == ShareCopy::NewOnly) {
+        if (QFileInfo::exists(target))
+            return discard(exists());
+        // Created exclusively, the name is ours: a file that appeared since
+        // the look-up, or one a share mounted here finds in other case, stays.
+        QFile claim(fileInFolder(folder.path, name));
+        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return discard(QFileInfo::exists(claim.fileName()) ? exists() : openFault(claim));
+        claim.close();
+        target = claimed = claim.fileName();
+    }
+    const QString why = renameOverTarget(temporary.fileName(), target);
+    if (why.isEmpty())
+        return {};
+    if (!claimed.isEmpty())
+        QFile::remove(claimed);
+    return fault(ShareFault::Failed, why);
 }
 
 void LocalShareAccess::setLogin(const QString &, const ShareLogin &) {}

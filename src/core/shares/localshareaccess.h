@@ -18,7 +18,7 @@ public:
     explicit LocalShareAccess(const QString &root, qsizetype maxListingEntries = kMaxShareListingEntries);
 
     ShareListing listFolder(const QString &folder) override;
-    ShareResult copyFileTo(const QString &localFile, const QString &destination) override;
+    ShareResult copyFileTo(const QString &localFile, const QString &destination, ShareCopy mode) override;
     ShareRead readFile(const QString &path, qsizetype maxBytes) override;
     // Local folders have no login; the call is accepted and changes nothing.
     void setLogin(const QString &host, const ShareLogin &login) override;
