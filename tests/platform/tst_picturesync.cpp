@@ -1,4 +1,5 @@
 #include "core/pictures/ftpworker.h"
+#include "core/pictures/pictureassignment.h"
 #include "core/pictures/picturesync.h"
 #include "core/shares/localshareaccess.h"
 #include "core/shares/shareworker.h"
@@ -11,6 +12,7 @@
 #include "support/sambaserver.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -190,6 +192,7 @@ private Q_SLOTS:
     void cancelAfterTheCurrentFile_data();
     void cancelAfterTheCurrentFile();
     void failedCopyIsNamedNotCounted();
+    void storedPhotoIsFetchedFromBothPlaces();
     void listedPathIsRefused();
     void resourceNameStaysInItsFolder();
     void failedListingCopiesNothing();
@@ -396,6 +399,33 @@ void TestPictureSync::failedCopyIsNamedNotCounted()
     QCOMPARE(fileBytes(venue.places.localImages + u"old.jpg"_s), "old");
     QCOMPARE(filesIn(server->diskPath(Images + u"/Uploads"_s)), QStringList{u"small.jpg"_s});
     QCOMPARE(filesIn(venue.places.localImages), (QStringList{u"big.jpg"_s, u"old.jpg"_s, u"small.jpg"_s}));
+}
+
+void TestPictureSync::storedPhotoIsFetchedFromBothPlaces()
+{
+    // A camera's 6000 x 4000 photo, stored as every picture is, makes a
+    // bitmap of 72,000,054 bytes: whatever the store writes, another PC
+    // fetches.
+    auto server = ftpServerWithTree();
+    Venue venue(std::make_unique<CurlFtpClient>(), server->login());
+    QDir().mkpath(venue.lanImages());
+    {
+        QImage photo(6000, 4000, QImage::Format_RGB32);
+        photo.fill(qRgb(30, 90, 160));
+        photo.setPixel(5999, 3999, qRgb(255, 0, 0));
+        const BitmapSave saved = savePictureBitmap(photo, venue.lanImages(), u"OnTheLan");
+        QVERIFY2(saved.ok(), qPrintable(saved.error));
+    }
+    const QString stored = venue.lanImages() + u"OnTheLan.bmp"_s;
+    QCOMPARE(QFileInfo(stored).size(), 72000054);
+    QVERIFY(QFile::copy(stored, server->diskPath(Images + u"/OnTheServer.bmp"_s)));
+
+    // The local folder is empty as the run starts: nothing goes back.
+    QCOMPARE(venue.run(60000), QStringList());
+    QCOMPARE(venue.sync->progress().filesCopied, 2);
+    const QByteArray bytes = fileBytes(stored);
+    QCOMPARE(fileBytes(venue.places.localImages + u"OnTheLan.bmp"_s), bytes);
+    QCOMPARE(fileBytes(venue.places.localImages + u"OnTheServer.bmp"_s), bytes);
 }
 
 void TestPictureSync::listedPathIsRefused()

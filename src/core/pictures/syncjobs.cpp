@@ -3,6 +3,7 @@
 #include "core/app/filegroupwrite.h"
 #include "core/app/filelookup.h"
 #include "core/pictures/graphicslocations.h"
+#include "core/pictures/picturefile.h"
 #include "core/pictures/picturekeys.h"
 #include "core/pictures/uploadstatus.h"
 #include "core/shares/shareaccess.h"
@@ -65,7 +66,7 @@ QStringList localFileNames(const QString &folder)
 QString copyShareFileToLocal(ShareAccess &access, const QString &shareFile, const QString &localFolder,
                              const QString &name)
 {
-    const ShareRead read = access.readFile(shareFile, kMaxSyncReadBytes);
+    const ShareRead read = access.readFile(shareFile, qsizetype(maxPictureFileBytes()));
     if (!read.result.ok())
         return read.result.detail.isEmpty() ? u"not read"_s : read.result.detail;
     QFile temporary(fileInFolder(localFolder, temporaryNameFor(name)));
@@ -172,8 +173,8 @@ FtpPhaseOutcome runFtpPhaseJob(FtpClient &client, const FtpPhaseJob &job, const 
         } else if (done.failure.isEmpty()) {
             // The client writes under a temporary name no key matches and
             // renames it over the old picture.
-            done.failure = failureText(
-                client.download(job.folder, name, fileInFolder(job.localFolder, name), kMaxFtpDownloadBytes));
+            done.failure = failureText(client.download(job.folder, name, fileInFolder(job.localFolder, name),
+                                                       maxPictureFileBytes()));
         }
         fileDone(done);
         if (job.cancel && job.cancel->load())
