@@ -208,6 +208,7 @@ void TestPictureSync::initTestCase()
 void TestPictureSync::phases_data()
 {
     QTest::addColumn<QList<bool>>("gates"); // LAN on, FTP on, LAN images, LAN logos, FTP images, FTP logos
+    QTest::addColumn<bool>("lanFolder");    // the LAN place a folder of this PC, not a share
     QTest::addColumn<QStringList>("localImages");
     QTest::addColumn<QStringList>("lanImages");
     QTest::addColumn<QStringList>("uploadedImages");
@@ -232,24 +233,28 @@ void TestPictureSync::phases_data()
         u"Case.jpg: not copied: the LAN place already has this name (letter case aside)"_s};
     const QList<bool> all{true, true, true, true, true, true};
 
-    QTest::newRow("both places off") << QList<bool>{false, false, true, true, true, true} << localBefore
-                                     << lanBefore << none << QStringList{u"L2.bmp"_s}
+    QTest::newRow("both places off") << QList<bool>{false, false, true, true, true, true} << false
+                                     << localBefore << lanBefore << none << QStringList{u"L2.bmp"_s}
                                      << QStringList{u"L1.bmp"_s} << none << 0 << none;
-    QTest::newRow("flags not set") << QList<bool>{true, true, false, false, false, false} << localBefore
-                                   << lanBefore << none << QStringList{u"L2.bmp"_s}
+    QTest::newRow("flags not set") << QList<bool>{true, true, false, false, false, false} << false
+                                   << localBefore << lanBefore << none << QStringList{u"L2.bmp"_s}
                                    << QStringList{u"L1.bmp"_s} << none << 0 << none;
     QTest::newRow("all eight phases")
-        << all << sorted(afterLan + fetched) << lanAfter << uploaded
+        << all << false << sorted(afterLan + fetched) << lanAfter << uploaded
         << QStringList{u"L1.bmp"_s, u"L2.bmp"_s, u"L3.bmp"_s} << QStringList{u"L1.bmp"_s, u"L2.bmp"_s}
         << QStringList{u"L2.bmp"_s} << 12 << caseKept;
-    QTest::newRow("LAN only") << QList<bool>{true, false, true, true, true, true} << afterLan << lanAfter
-                              << none << QStringList{u"L1.bmp"_s, u"L2.bmp"_s}
+    QTest::newRow("all eight phases, the LAN a local folder")
+        << all << true << sorted(afterLan + fetched) << lanAfter << uploaded
+        << QStringList{u"L1.bmp"_s, u"L2.bmp"_s, u"L3.bmp"_s} << QStringList{u"L1.bmp"_s, u"L2.bmp"_s}
+        << QStringList{u"L2.bmp"_s} << 12 << caseKept;
+    QTest::newRow("LAN only") << QList<bool>{true, false, true, true, true, true} << false << afterLan
+                              << lanAfter << none << QStringList{u"L1.bmp"_s, u"L2.bmp"_s}
                               << QStringList{u"L1.bmp"_s, u"L2.bmp"_s} << none << 6 << caseKept;
-    QTest::newRow("FTP only") << QList<bool>{false, true, true, true, true, true}
+    QTest::newRow("FTP only") << QList<bool>{false, true, true, true, true, true} << false
                               << sorted(localBefore + fetched) << lanBefore << uploaded
                               << QStringList{u"L2.bmp"_s, u"L3.bmp"_s} << QStringList{u"L1.bmp"_s}
                               << QStringList{u"L2.bmp"_s} << 6 << none;
-    QTest::newRow("pictures only") << QList<bool>{true, true, true, false, true, false}
+    QTest::newRow("pictures only") << QList<bool>{true, true, true, false, true, false} << false
                                    << sorted(afterLan + fetched) << lanAfter << uploaded
                                    << QStringList{u"L2.bmp"_s} << QStringList{u"L1.bmp"_s} << none << 8
                                    << caseKept;
@@ -258,9 +263,12 @@ void TestPictureSync::phases_data()
 void TestPictureSync::phases()
 {
     QFETCH(QList<bool>, gates);
+    QFETCH(bool, lanFolder);
     auto server = ftpServerWithTree();
     Venue venue(std::make_unique<CurlFtpClient>(), server->login());
     stockVenue(venue, *server);
+    if (lanFolder)
+        venue.places.lanRoot = venue.lanDisk;
     venue.places.lanOn = gates[0];
     venue.places.ftpOn = gates[1];
     venue.places.lanImagesFound = gates[2];

@@ -1,7 +1,8 @@
-// What every ShareAccess promises, checked on both kinds with one table of
-// cases: a local folder standing in for the shares, and libsmbclient against
-// a private Samba server. Each case prepares and checks the files on disk,
-// behind the share, so both kinds meet exactly the same state.
+// What every ShareAccess promises, checked on every kind with one table of
+// cases: a local folder standing in for the shares, libsmbclient against a
+// private Samba server, and this PC's own folders by absolute path (a LAN
+// place may be one). Each case prepares and checks the files on disk, behind
+// the share, so every kind meets exactly the same state.
 #include "core/shares/localshareaccess.h"
 #include "platform/smbshareaccess.h"
 #include "support/filebytes.h"
@@ -24,7 +25,7 @@ using testfiles::writeBytes;
 
 namespace {
 
-const QStringList Backends = {u"local"_s, u"smb"_s};
+const QStringList Backends = {u"local"_s, u"smb"_s, u"folder"_s};
 
 QByteArray patternBytes(qsizetype size, quint32 seed)
 {
@@ -92,10 +93,13 @@ private:
     QString shareOnDisk(const QString &backend) const; // behind "PelkoData"
     QString sharePath(const QString &backend, const QString &rest) const
     {
+        if (backend == u"folder")
+            return m_folderRoot.path() + u'/' + QString(rest).replace(u'\\', u'/');
         return u"\\\\"_s + host(backend) + u'\\' + rest;
     }
 
     QTemporaryDir m_localRoot;
+    QTemporaryDir m_folderRoot;
     QTemporaryDir m_sources;
     SambaServer m_samba;
     QString m_sambaMissing; // why there is no server, for the skip
@@ -107,6 +111,7 @@ private:
 void TestShareAccess::initTestCase()
 {
     QVERIFY(m_localRoot.isValid());
+    QVERIFY(m_folderRoot.isValid());
     QVERIFY(m_sources.isValid());
     m_sambaMissing = SambaServer::unavailableReason();
     if (m_sambaMissing.isEmpty())
@@ -118,6 +123,10 @@ bool TestShareAccess::openAccess(const QString &backend)
     m_backend = backend;
     if (backend == u"local") {
         m_access = std::make_unique<LocalShareAccess>(m_localRoot.path(), m_maxListingEntries);
+        return true;
+    }
+    if (backend == u"folder") {
+        m_access = std::make_unique<LocalShareAccess>(LocalShareAccess::LocalFolders{}, m_maxListingEntries);
         return true;
     }
     if (!m_sambaMissing.isEmpty())
@@ -134,13 +143,15 @@ QString TestShareAccess::host(const QString &backend) const
 
 QString TestShareAccess::shareOnDisk(const QString &backend) const
 {
+    if (backend == u"folder")
+        return m_folderRoot.filePath(u"pelkodata"_s);
     return backend == u"local" ? m_localRoot.filePath(u"strip7/pelkodata"_s)
                                : m_samba.shareFolder(u"PelkoData"_s);
 }
 
 void TestShareAccess::init()
 {
-    const QStringList folders = {shareOnDisk(u"local"_s),
+    const QStringList folders = {shareOnDisk(u"local"_s), shareOnDisk(u"folder"_s),
                                  m_sambaMissing.isEmpty() ? shareOnDisk(u"smb"_s) : QString()};
     for (const QString &folder : folders) {
         if (folder.isEmpty())
@@ -456,12 +467,26 @@ void TestShareAccess::refusedPaths_data()
         u"//HOST/PelkoData/a.txt"_s,
         u"\\\\bad host\\PelkoData\\a.txt"_s,
     };
-    for (const QString &b : Backends) {
+    for (const QString &b : {u"local"_s, u"smb"_s}) {
         for (const QString &path : refused)
             QTest::addRow("%s: \"%s\"", qPrintable(b), qPrintable(path)) << b << path << false;
         for (const QString &path : {u"\\\\HOST\\PelkoData\\Lists\\"_s, u"\\\\HOST\\PelkoData"_s})
             QTest::addRow("%s: folder \"%s\"", qPrintable(b), qPrintable(path)) << b << path << true;
     }
+    // This PC's folders: ROOT stands for the absolute folder behind them.
+    const QStringList refusedHere = {
+        u""_s,
+        u"PelkoData/a.txt"_s,
+        u":/PelkoData/a.txt"_s,
+        u"\\\\127.0.0.1\\PelkoData\\a.txt"_s,
+        u"ROOT/PelkoData/../PelkoData/a.txt"_s,
+        u"ROOT/PelkoData/./a.txt"_s,
+        u"ROOT/PelkoData/Lists/a\tb.txt"_s,
+    };
+    for (const QString &path : refusedHere)
+        QTest::addRow("folder: \"%s\"", qPrintable(path)) << u"folder"_s << path << false;
+    for (const QString &path : {u"ROOT/PelkoData/Lists/"_s, u"/"_s})
+        QTest::addRow("folder: folder \"%s\"", qPrintable(path)) << u"folder"_s << path << true;
 }
 
 void TestShareAccess::refusedPaths()
@@ -471,6 +496,7 @@ void TestShareAccess::refusedPaths()
     QFETCH(bool, folderPath);
     OPEN_ACCESS(backend);
     path.replace(u"HOST"_s, host(backend));
+    path.replace(u"ROOT"_s, m_folderRoot.path());
     QVERIFY(createEntries(shareOnDisk(backend), {u"Lists/a.txt"_s}));
     const QString source = m_sources.filePath(u"source.bin"_s);
     QVERIFY(writeBytes(source, "bytes"));

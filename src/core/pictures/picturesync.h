@@ -20,9 +20,9 @@ struct FtpPhaseOutcome;
 class ShareWorker;
 
 // Where a synchronisation works and which places it may use: the local
-// folders, the LAN path (the graphics locations' text, ending with a
-// backslash), the server with its login, the two check boxes and the four
-// flags the graphics locations' tests left.
+// folders, the LAN path (the graphics locations' text: a share or a local
+// folder, see lanPathForm()), the server with its login, the two check boxes
+// and the four flags the graphics locations' tests left.
 struct SyncPlaces
 {
     QString localImages; // ends with a separator

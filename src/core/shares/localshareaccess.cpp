@@ -46,30 +46,50 @@ LocalShareAccess::LocalShareAccess(const QString &root, qsizetype maxListingEntr
 {
 }
 
-LocalShareAccess::Folder LocalShareAccess::findFolder(const SharePath &path, qsizetype depth) const
+LocalShareAccess::LocalShareAccess(LocalFolders, qsizetype maxListingEntries)
+    : m_root(QStringLiteral("/")), m_maxListingEntries(maxListingEntries), m_localFolders(true)
 {
+}
+
+LocalShareAccess::Place LocalShareAccess::locate(const QString &path, bool file) const
+{
+    QStringList names;
+    bool isFolder = false;
+    if (m_localFolders) {
+        std::optional<LocalPath> parsed = parseLocalPath(path);
+        if (!parsed)
+            return {badPath(), {}, {}};
+        names = std::move(parsed->names);
+        isFolder = parsed->isFolder;
+    } else {
+        const std::optional<SharePath> parsed = parseSharePath(path);
+        if (!parsed)
+            return {badPath(), {}, {}};
+        names = QStringList{parsed->host, parsed->share} + parsed->rest;
+        isFolder = parsed->isFolder;
+    }
+    if (file && isFolder)
+        return {badPath(), {}, {}};
+    const QString name = file ? names.takeLast() : QString();
+
     QString current = m_root;
-    const QStringList names = QStringList{path.host, path.share} + path.rest.first(depth);
     for (qsizetype i = 0; i < names.size(); ++i) {
         current = pathIgnoringCase(current, names[i]);
         if (!QFileInfo(current).isDir()) {
-            if (i == 0)
-                return {fault(ShareFault::Unreachable, u"no such host"_s), {}};
-            return {fault(ShareFault::NotFound, u"no such folder"_s), {}};
+            if (i == 0 && !m_localFolders)
+                return {fault(ShareFault::Unreachable, u"no such host"_s), {}, {}};
+            return {fault(ShareFault::NotFound, u"no such folder"_s), {}, {}};
         }
     }
-    return {{}, current};
+    return {{}, current, name};
 }
 
 ShareListing LocalShareAccess::listFolder(const QString &folder)
 {
-    const std::optional<SharePath> path = parseSharePath(folder);
-    if (!path)
-        return {badPath(), {}, {}};
-    const Folder found = findFolder(*path, path->rest.size());
+    const Place found = locate(folder, false);
     if (!found.result.ok())
         return {found.result, {}, {}};
-    const QDir dir(found.path);
+    const QDir dir(found.folder);
     QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
     QStringList folders = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     if (files.size() + folders.size() > m_maxListingEntries)
@@ -81,14 +101,11 @@ ShareListing LocalShareAccess::listFolder(const QString &folder)
 
 ShareRead LocalShareAccess::readFile(const QString &path, qsizetype maxBytes)
 {
-    const std::optional<SharePath> parsed = parseSharePath(path);
-    if (!parsed || parsed->isFolder)
-        return {badPath(), {}};
-    const Folder folder = findFolder(*parsed, parsed->rest.size() - 1);
-    if (!folder.result.ok())
-        return {folder.result, {}};
+    const Place place = locate(path, true);
+    if (!place.result.ok())
+        return {place.result, {}};
 
-    QFile file(pathIgnoringCase(folder.path, parsed->rest.last()));
+    QFile file(pathIgnoringCase(place.folder, place.name));
     if (!QFileInfo(file.fileName()).isFile())
         return {fault(ShareFault::NotFound, u"no such file"_s), {}};
     if (!file.open(QIODevice::ReadOnly))
@@ -114,23 +131,22 @@ ShareRead LocalShareAccess::readFile(const QString &path, qsizetype maxBytes)
 
 ShareResult LocalShareAccess::copyFileTo(const QString &localFile, const QString &destination, ShareCopy mode)
 {
-    const std::optional<SharePath> parsed = parseSharePath(destination);
-    if (!parsed || parsed->isFolder)
-        return badPath();
+    const Place place = locate(destination, true);
+    if (place.result.fault == ShareFault::BadPath)
+        return place.result;
     QFile source(localFile);
     if (!source.open(QIODevice::ReadOnly))
         return fault(ShareFault::Failed, u"cannot read %1: %2"_s.arg(localFile, source.errorString()));
-    const Folder folder = findFolder(*parsed, parsed->rest.size() - 1);
-    if (!folder.result.ok())
-        return folder.result;
+    if (!place.result.ok())
+        return place.result;
 
-    const QString name = parsed->rest.last();
-    const QDir dir(folder.path);
+    const QString &name = place.name;
+    const QDir dir(place.folder);
     for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden))
         if (isTemporaryNameOf(entry, name))
-            QFile::remove(fileInFolder(folder.path, entry));
+            QFile::remove(fileInFolder(place.folder, entry));
 
-    QFile temporary(fileInFolder(folder.path, temporaryNameFor(name)));
+    QFile temporary(fileInFolder(place.folder, temporaryNameFor(name)));
     if (!temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return openFault(temporary);
     const auto discard = [&temporary](const ShareResult &why) {
@@ -159,14 +175,14 @@ ShareResult LocalShareAccess::copyFileTo(const QString &localFile, const QString
 
     // The existing file in whatever case it has, so the copy replaces it
     // instead of standing beside it.
-    QString target = pathIgnoringCase(folder.path, name);
+    QString target = pathIgnoringCase(place.folder, name);
     QString claimed;
     if (mode == ShareCopy::NewOnly) {
         if (QFileInfo::exists(target))
             return discard(exists());
         // Created exclusively, the name is ours: a file that appeared since
         // the look-up, or one a share mounted here finds in other case, stays.
-        QFile claim(fileInFolder(folder.path, name));
+        QFile claim(fileInFolder(place.folder, name));
         if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return discard(QFileInfo::exists(claim.fileName()) ? exists() : openFault(claim));
         claim.close();
