@@ -307,7 +307,7 @@ ShareRead SmbShareAccess::readFile(const QString &path, qsizetype maxBytes)
     return {{}, bytes};
 }
 
-ShareResult SmbShareAccess::copyFileTo(const QString &localFile, const QString &destination)
+ShareResult SmbShareAccess::copyFileTo(const QString &localFile, const QString &destination, ShareCopy mode)
 {
     const std::optional<SharePath> target = parseSharePath(destination);
     if (!target || target->isFolder)
@@ -384,10 +384,35 @@ ShareResult SmbShareAccess::copyFileTo(const QString &localFile, const QString &
 
     // The library's rename replaces an existing file: where the server
     // refuses to rename over it, the library deletes it and renames again.
-    // EEXIST is left when that delete failed.
+    // So a copy that must not replace first creates the name exclusively,
+    // which the server refuses for a file of that name in any letter case,
+    // and renames over its own empty file right after.
+    const QByteArray targetUrl = url(*target);
+    bool claimed = false;
+    if (mode == ShareCopy::NewOnly) {
+        Handle claim(m_context,
+                     smbc_getFunctionOpen(m_context)(m_context, targetUrl.constData(),
+                                                     O_WRONLY | O_CREAT | O_EXCL, 0644),
+                     Handle::File);
+        if (!claim.get()) {
+            const int error = errno;
+            if (error == EEXIST)
+                return discard(fault(ShareFault::Exists, u"a file of that name is already there"_s));
+            return discard(faultFromErrno(error));
+        }
+        claimed = true;
+        if (claim.close() != 0) {
+            const int error = errno;
+            unlink(m_context, targetUrl.constData());
+            return discard(faultFromErrno(error));
+        }
+    }
+    // EEXIST is left when the library's delete failed.
     if (smbc_getFunctionRename(m_context)(m_context, temporaryUrl.constData(), m_context,
-                                          url(*target).constData()) != 0) {
+                                          targetUrl.constData()) != 0) {
         const int error = errno;
+        if (claimed)
+            unlink(m_context, targetUrl.constData());
         if (error == EEXIST)
             return discard(fault(ShareFault::Failed, u"%1 is in use or read-only"_s.arg(name)));
         return discard(faultFromErrno(error));

@@ -38,7 +38,7 @@ public:
     ~SmbShareAccess() override;
 
     ShareListing listFolder(const QString &folder) override;
-    ShareResult copyFileTo(const QString &localFile, const QString &destination) override;
+    ShareResult copyFileTo(const QString &localFile, const QString &destination, ShareCopy mode) override;
     ShareRead readFile(const QString &path, qsizetype maxBytes) override;
     void setLogin(const QString &host, const ShareLogin &login) override;
 

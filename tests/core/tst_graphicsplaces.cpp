@@ -26,6 +26,8 @@ private Q_SLOTS:
     void stoppedFtpTestKeepsTheLamps();
     void changeRules();
     void quickChangesTestOnceMore();
+    void lanPathForms_data();
+    void lanPathForms();
     void storedPictureGoesToBothPlaces_data();
     void storedPictureGoesToBothPlaces();
     void uploadProblemsShowInTheStatusLine_data();
@@ -253,12 +255,60 @@ void TestGraphicsPlaces::quickChangesTestOnceMore()
     QCOMPARE(venue.places.lanLamp(), QColor(0, 255, 0));
 }
 
+void TestGraphicsPlaces::lanPathForms_data()
+{
+    QTest::addColumn<QString>("lanPath"); // ROOT: the folder behind the venue's LAN
+    QTest::addColumn<QColor>("lamp");
+    QTest::addColumn<bool>("told"); // the status line says what a LAN path looks like
+
+    const QColor green(0, 255, 0), yellow(255, 255, 0), black(Qt::black);
+    QTest::newRow("share") << u"\\\\LANPC\\pix\\"_s << green << false;
+    QTest::newRow("missing share") << u"\\\\LANPC\\nothing\\"_s << black << false;
+    QTest::newRow("local folder") << u"ROOT/LANPC/pix/"_s << green << false;
+    QTest::newRow("local folder in other letter case") << u"ROOT/lanpc/PIX"_s << green << false;
+    QTest::newRow("local folder, logos only") << u"ROOT/LANPC/logos/"_s << yellow << false;
+    QTest::newRow("missing local folder") << u"ROOT/LANPC/nothing/"_s << black << false;
+    QTest::newRow("relative folder") << u"LANPC/pix/"_s << black << true;
+    QTest::newRow("up and back") << u"ROOT/LANPC/../LANPC/pix/"_s << black << true;
+    QTest::newRow("drive letter") << u"C:\\pix\\"_s << black << true;
+    QTest::newRow("resource path") << u":/pix/"_s << black << true;
+    QTest::newRow("share cut short") << u"\\\\LANPC"_s << black << true;
+    QTest::newRow("empty") << QString() << black << true;
+}
+
+void TestGraphicsPlaces::lanPathForms()
+{
+    QFETCH(QString, lanPath);
+    QFETCH(bool, told);
+    Venue venue;
+    venue.lanFolders({u"Fencer_Images"_s, u"Club_Logos"_s});
+    QDir().mkpath(venue.root.path() + u"/LANPC/logos/Club_Logos"_s);
+    venue.configure(u"\\\\LANPC\\pix\\"_s);
+    QVERIFY(venue.settle());
+    venue.statuses.clear();
+
+    venue.places.lanPathChanged(lanPath.replace(u"ROOT"_s, venue.root.path()));
+    QVERIFY(venue.settle());
+    QTEST(venue.places.lanLamp(), "lamp");
+    const QString expected = QString::fromUtf16(kLanPathExpectedText);
+    QCOMPARE(venue.statuses, told ? QStringList{expected} : QStringList());
+
+    // Typed right at last, the path's lamp lights and the text goes.
+    venue.places.lanPathChanged(venue.root.path() + u"/LANPC/pix/"_s);
+    QVERIFY(venue.settle());
+    QCOMPARE(venue.places.lanLamp(), QColor(0, 255, 0));
+    QCOMPARE(venue.statuses, told ? (QStringList{expected, QString()}) : QStringList());
+}
+
 void TestGraphicsPlaces::storedPictureGoesToBothPlaces_data()
 {
     QTest::addColumn<QString>("lanPath");
     QTest::newRow("LAN path with its final backslash") << u"\\\\LANPC\\pix\\"_s;
     // Typed without it, the path passes the lamp test just the same.
     QTest::newRow("LAN path without it") << u"\\\\LANPC\\pix"_s;
+    // A folder of this PC, or a share mounted here: ROOT is the venue's.
+    QTest::newRow("local folder") << u"ROOT/LANPC/pix/"_s;
+    QTest::newRow("local folder without its final slash") << u"ROOT/LANPC/pix"_s;
 }
 
 void TestGraphicsPlaces::storedPictureGoesToBothPlaces()
@@ -267,7 +317,7 @@ void TestGraphicsPlaces::storedPictureGoesToBothPlaces()
     Venue venue;
     venue.lanFolders({u"Fencer_Images"_s, u"Club_Logos"_s});
     venue.ftpFolders(true, true, true);
-    venue.configure(lanPath);
+    venue.configure(lanPath.replace(u"ROOT"_s, venue.root.path()));
     venue.places.formActivate();
     QVERIFY(venue.settle());
     QVERIFY(venue.places.lanImagesFound());

@@ -1,8 +1,11 @@
 #include "core/pictures/pictureassignment.h"
+#include "core/pictures/picturefile.h"
 #include "core/pictures/uploadstatus.h"
 #include "listsfixture.h"
 #include "support/filebytes.h"
 
+#include <QImageReader>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <string>
@@ -31,6 +34,8 @@ private Q_SLOTS:
     void clubKeys();
     void savingReplacesTheFileAsABitmap();
     void saveIntoAMissingFolderFails();
+    void bitmapNeverOutgrowsThePictureLimit_data();
+    void bitmapNeverOutgrowsThePictureLimit();
     void savedPictureIsOnDiskBeforeItsRename();
     void deleteLookUp_data();
     void deleteLookUp();
@@ -184,6 +189,8 @@ void TestPictureAssignment::fencerKeys_data()
                             << 1 << -1;
     QTest::newRow("dot dot") << u".."_s << u"2"_s << true << Outcome::UnusableKey << u".."_s << 1 << -1;
     QTest::newRow("backslash") << u"a\\b"_s << u"2"_s << true << Outcome::UnusableKey << u"a\\b"_s << 1 << -1;
+    // Qt reads a name starting with ":" as one of its resources.
+    QTest::newRow("colon first") << u":x"_s << u"2"_s << true << Outcome::UnusableKey << u":x"_s << 1 << -1;
 }
 
 void TestPictureAssignment::fencerKeys()
@@ -218,6 +225,8 @@ void TestPictureAssignment::clubKeys_data()
                                  << -1;
     QTest::newRow("empty box") << u""_s << u"2"_s << true << Outcome::NoName << u""_s << -1 << -1;
     QTest::newRow("a path") << u"A/B"_s << u"2"_s << true << Outcome::UnusableKey << u"A/B"_s << 1 << -1;
+    QTest::newRow("colon first") << u":ABC"_s << u"2"_s << true << Outcome::UnusableKey << u":ABC"_s << 1
+                                 << -1;
 }
 
 void TestPictureAssignment::clubKeys()
@@ -269,6 +278,58 @@ void TestPictureAssignment::saveIntoAMissingFolderFails()
     QVERIFY(!result.madeBold);
     QVERIFY(!fx.editor->row(1).nameBold);
     QVERIFY(!QFileInfo::exists(fx.folders.fencerImagesFolder()));
+}
+
+void TestPictureAssignment::bitmapNeverOutgrowsThePictureLimit_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("saved");
+
+    // With an allocation limit of 1 MB, each image takes 1 MB: the most Qt
+    // would decode a picture file to. Its bitmap never holds more pixel
+    // bytes, save where 16-bit pixels grow to 24.
+    QTest::newRow("8 bits, 256 colours") << QImage::Format_Indexed8 << QSize(1024, 1024) << true;
+    QTest::newRow("grey") << QImage::Format_Grayscale8 << QSize(1024, 1024) << true;
+    QTest::newRow("1 bit") << QImage::Format_Mono << QSize(8192, 1024) << true;
+    QTest::newRow("32 bits") << QImage::Format_RGB32 << QSize(512, 512) << true;
+    QTest::newRow("with alpha") << QImage::Format_ARGB32 << QSize(512, 512) << true;
+    QTest::newRow("24 bits") << QImage::Format_RGB888 << QSize(1024, 341) << true;
+    QTest::newRow("16 bits") << QImage::Format_RGB16 << QSize(512, 1024) << false;
+    QTest::newRow("16-bit grey") << QImage::Format_Grayscale16 << QSize(512, 1024) << false;
+}
+
+void TestPictureAssignment::bitmapNeverOutgrowsThePictureLimit()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(QSize, size);
+    QFETCH(bool, saved);
+    const int ownLimit = QImageReader::allocationLimit();
+    const auto restore = qScopeGuard([ownLimit] { QImageReader::setAllocationLimit(ownLimit); });
+    QImageReader::setAllocationLimit(1);
+    // The sync's limit: the megabyte, headers and a colour table.
+    QVERIFY(maxPictureFileBytes() >= (1 << 20) + 14 + 40 + 1024);
+    QVERIFY(maxPictureFileBytes() < (1 << 20) + 4096);
+
+    QImage image(size, format);
+    QVERIFY(image.sizeInBytes() <= 1 << 20);
+    if (format == QImage::Format_Indexed8) {
+        for (int i = 0; i < 256; ++i)
+            image.setColor(i, qRgb(i, 255 - i, i / 2));
+    }
+    image.fill(7);
+    ListsFixture fx;
+    const QString folder = fx.folders.fencerImagesFolder();
+    const BitmapSave save = savePictureBitmap(image, folder, u"Big");
+    QCOMPARE(save.ok(), saved);
+    if (saved) {
+        const qint64 bytes = QFileInfo(save.path).size();
+        QVERIFY2(bytes <= maxPictureFileBytes(), qPrintable(QString::number(bytes)));
+        QCOMPARE(entries(folder), QStringList{u"Big.bmp"_s});
+    } else {
+        QVERIFY2(save.error.contains(QString::number(maxPictureFileBytes())), qPrintable(save.error));
+        QCOMPARE(entries(folder), QStringList());
+    }
 }
 
 void TestPictureAssignment::savedPictureIsOnDiskBeforeItsRename()

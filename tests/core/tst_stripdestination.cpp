@@ -175,6 +175,11 @@ void TestStripDestination::fileKeys_data()
     QTest::newRow("backslash") << u"..\\x"_s << false;
     QTest::newRow("tab") << u"a\tb"_s << false;
     QTest::newRow("delete") << u"a\x7f"_s << false;
+    // Names Qt reads as its resources, outside every folder.
+    QTest::newRow("colon first") << u":x"_s << false;
+    QTest::newRow("colon alone") << u":"_s << false;
+    QTest::newRow("resource root") << u":/x"_s << false;
+    QTest::newRow("colon inside") << u"A:B"_s << true;
 }
 
 void TestStripDestination::fileKeys()

@@ -4,6 +4,9 @@
 #include "gui/app/logindialog.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/messagebox.h"
+#include "gui/database/databasepanel.h"
+#include "gui/database/picturebuttons.h"
+#include "gui/database/searchbox.h"
 #include "gui/pictures/graphicslocationsview.h"
 #include "gui/pictures/graphicslocationswindow.h"
 #include "platform/epollstripsockets.h"
@@ -42,6 +45,7 @@ private Q_SLOTS:
     void loginIsKeptInSettingsAndKeyring();
     void passwordThatCannotBeKeptIsToldOnce_data();
     void passwordThatCannotBeKeptIsToldOnce();
+    void lanPlaceMayBeAFolderOfThisPc();
 
 private:
     QString dataFolder() const { return m_documents + u"/CorvData/"_s; }
@@ -211,6 +215,42 @@ void TestGraphicsLocations::passwordThatCannotBeKeptIsToldOnce()
     }
     // Forgotten or not at exit, the password serves this run.
     QCOMPARE(m_app->graphicsPlaces()->ftpServer().password, u"n3wer"_s);
+}
+
+void TestGraphicsLocations::lanPlaceMayBeAFolderOfThisPc()
+{
+    QVERIFY(settle());
+    QTest::mouseClick(m_app->mainWindow()->cmdFTP(), Qt::LeftButton);
+    QVERIFY(settle());
+    // The server's box cleared: its test, rerun whenever the window is
+    // activated, says nothing on the status lines from here on.
+    QTest::mouseClick(window()->chkFTPStore(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(settle());
+    PictureButtons *buttons = m_app->mainWindow()->pictureButtons();
+
+    // Neither a share nor an absolute folder: the status lines say what is.
+    window()->txtLocalLAN()->setText(u"LANPC/pix"_s);
+    QVERIFY(settle());
+    QVERIFY(window()->shpLAN()->styleSheet().contains(u"#000000"_s));
+    const QString expected = QString::fromUtf16(kLanPathExpectedText);
+    QCOMPARE(window()->lblStatus()->text(), expected);
+    QCOMPARE(buttons->lblStatus()->text(), expected);
+
+    // The same folders as a folder of this PC (a share mounted here would do).
+    const QString lan = m_lanRoot.path() + u"/LANPC/pix/"_s;
+    window()->txtLocalLAN()->setText(lan);
+    QVERIFY(settle());
+    QVERIFY(window()->shpLAN()->styleSheet().contains(u"#00ff00"_s));
+    QVERIFY(window()->lblStatus()->text().isEmpty());
+
+    // A logo stored now goes there too.
+    m_app->mainWindow()->databasePanel()->txtSearchClub()->setText(u"NYAC"_s);
+    QImage logo(20, 10, QImage::Format_RGB32);
+    logo.fill(Qt::darkYellow);
+    QVERIFY(buttons->takePicture(PictureKind::ClubLogo, logo).saved());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lan + u"Club_Logos/NYAC.bmp"_s), 20000);
+    QCOMPARE(fileBytes(lan + u"Club_Logos/NYAC.bmp"_s),
+             fileBytes(dataFolder() + u"graphics/pix/Club_Logos/NYAC.bmp"_s));
 }
 
 QTEST_MAIN(TestGraphicsLocations)

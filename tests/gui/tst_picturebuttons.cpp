@@ -17,8 +17,10 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -251,22 +253,37 @@ void TestPictureButtons::browseStoresTheBitmapUnderTheKey()
 void TestPictureButtons::browseThatGetsNoPictureChangesNothing_data()
 {
     QTest::addColumn<bool>("cancel");
-    QTest::newRow("dialog cancelled") << true;
-    QTest::newRow("file that is no picture") << false;
+    QTest::addColumn<int>("allocationLimit"); // MB; 0: Qt's own
+    QTest::addColumn<QString>("status");
+    QTest::newRow("dialog cancelled") << true << 0 << QString();
+    QTest::newRow("file that is no picture") << false << 0 << QString();
+    // A picture Qt will not decode says why: 800 x 600 at 32 bits is 1.8 MB.
+    QTest::newRow("picture over Qt's allocation limit")
+        << false << 1 << u"big.jpg not loaded: 800 × 600 pixels need 2 MB, more than the 1 MB allowed"_s;
 }
 
 void TestPictureButtons::browseThatGetsNoPictureChangesNothing()
 {
     QFETCH(bool, cancel);
+    QFETCH(int, allocationLimit);
     prepareRow(PictureKind::FencerPicture, u"Jones"_s);
     QImage shown(8, 8, QImage::Format_RGB32);
     shown.fill(Qt::blue);
     database()->imgFencer()->setImage(shown);
-    const QString notAPicture = m_documents + u"/notes.jpg"_s;
-    QVERIFY(writeBytes(notAPicture, "these are words"));
+    QString chosen = m_documents + u"/notes.jpg"_s;
+    QVERIFY(writeBytes(chosen, "these are words"));
+    const int ownLimit = QImageReader::allocationLimit();
+    const auto restoreLimit = qScopeGuard([ownLimit] { QImageReader::setAllocationLimit(ownLimit); });
+    if (allocationLimit > 0) {
+        QImage big(800, 600, QImage::Format_RGB32);
+        big.fill(Qt::darkRed);
+        chosen = m_documents + u"/big.jpg"_s;
+        QVERIFY(big.save(chosen, "JPG"));
+        QImageReader::setAllocationLimit(allocationLimit);
+    }
     const CompetitorTable records = main()->competitorEditor()->competitors();
 
-    browse(PictureKind::FencerPicture, cancel ? QString() : notAPicture);
+    browse(PictureKind::FencerPicture, cancel ? QString() : chosen);
     QCOMPARE(database()->imgFencer()->image(), shown);
     QVERIFY(QDir(dataFolder() + u"graphics/pix/Fencer_Images"_s)
                 .entryList(QDir::Files | QDir::Hidden)
@@ -274,7 +291,7 @@ void TestPictureButtons::browseThatGetsNoPictureChangesNothing()
     QCOMPARE(
         QDir(dataFolder() + u"graphics/pix/Fencer_Images"_s).entryList(QDir::Files | QDir::Hidden).size(), 1);
     QVERIFY(m_stored.isEmpty());
-    QVERIFY(buttons()->lblStatus()->text().isEmpty());
+    QTEST(buttons()->lblStatus()->text(), "status");
     QVERIFY(!buttons()->cmdDeleteFencerPix()->isEnabled());
     QVERIFY(!competitors()->txtName(0)->font().bold());
     QCOMPARE(main()->competitorEditor()->competitors(), records);

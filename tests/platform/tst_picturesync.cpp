@@ -1,4 +1,5 @@
 #include "core/pictures/ftpworker.h"
+#include "core/pictures/pictureassignment.h"
 #include "core/pictures/picturesync.h"
 #include "core/shares/localshareaccess.h"
 #include "core/shares/shareworker.h"
@@ -11,6 +12,8 @@
 #include "support/sambaserver.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,7 +192,9 @@ private Q_SLOTS:
     void cancelAfterTheCurrentFile_data();
     void cancelAfterTheCurrentFile();
     void failedCopyIsNamedNotCounted();
+    void storedPhotoIsFetchedFromBothPlaces();
     void listedPathIsRefused();
+    void resourceNameStaysInItsFolder();
     void failedListingCopiesNothing();
     void againstSmbd();
 };
@@ -203,6 +208,7 @@ void TestPictureSync::initTestCase()
 void TestPictureSync::phases_data()
 {
     QTest::addColumn<QList<bool>>("gates"); // LAN on, FTP on, LAN images, LAN logos, FTP images, FTP logos
+    QTest::addColumn<bool>("lanFolder");    // the LAN place a folder of this PC, not a share
     QTest::addColumn<QStringList>("localImages");
     QTest::addColumn<QStringList>("lanImages");
     QTest::addColumn<QStringList>("uploadedImages");
@@ -210,6 +216,7 @@ void TestPictureSync::phases_data()
     QTest::addColumn<QStringList>("lanLogos");
     QTest::addColumn<QStringList>("uploadedLogos");
     QTest::addColumn<int>("copied");
+    QTest::addColumn<QStringList>("failed");
 
     const QStringList localBefore{u"Case.jpg"_s, u"both.jpg"_s, u"localonly.jpg"_s};
     const QStringList lanBefore{u"both.jpg"_s, u"case.jpg"_s, u"lanonly.jpg"_s, LanLeftover};
@@ -221,35 +228,47 @@ void TestPictureSync::phases_data()
     const QStringList fetched{u"LANONLY.jpg"_s, u"ftponly.jpg"_s};
     const QStringList uploaded{u"Case.jpg"_s, u"localonly.jpg"_s};
     const QStringList none;
+    // To the LAN, "case.jpg" is the name of Case.jpg: another picture, kept.
+    const QStringList caseKept{
+        u"Case.jpg: not copied: the LAN place already has this name (letter case aside)"_s};
+    const QList<bool> all{true, true, true, true, true, true};
 
-    QTest::newRow("both places off") << QList<bool>{false, false, true, true, true, true} << localBefore
-                                     << lanBefore << none << QStringList{u"L2.bmp"_s}
-                                     << QStringList{u"L1.bmp"_s} << none << 0;
-    QTest::newRow("flags not set") << QList<bool>{true, true, false, false, false, false} << localBefore
-                                   << lanBefore << none << QStringList{u"L2.bmp"_s}
-                                   << QStringList{u"L1.bmp"_s} << none << 0;
+    QTest::newRow("both places off") << QList<bool>{false, false, true, true, true, true} << false
+                                     << localBefore << lanBefore << none << QStringList{u"L2.bmp"_s}
+                                     << QStringList{u"L1.bmp"_s} << none << 0 << none;
+    QTest::newRow("flags not set") << QList<bool>{true, true, false, false, false, false} << false
+                                   << localBefore << lanBefore << none << QStringList{u"L2.bmp"_s}
+                                   << QStringList{u"L1.bmp"_s} << none << 0 << none;
     QTest::newRow("all eight phases")
-        << QList<bool>{true, true, true, true, true, true} << sorted(afterLan + fetched) << lanAfter
-        << uploaded << QStringList{u"L1.bmp"_s, u"L2.bmp"_s, u"L3.bmp"_s}
-        << QStringList{u"L1.bmp"_s, u"L2.bmp"_s} << QStringList{u"L2.bmp"_s} << 13;
-    QTest::newRow("LAN only") << QList<bool>{true, false, true, true, true, true} << afterLan << lanAfter
-                              << none << QStringList{u"L1.bmp"_s, u"L2.bmp"_s}
-                              << QStringList{u"L1.bmp"_s, u"L2.bmp"_s} << none << 7;
-    QTest::newRow("FTP only") << QList<bool>{false, true, true, true, true, true}
+        << all << false << sorted(afterLan + fetched) << lanAfter << uploaded
+        << QStringList{u"L1.bmp"_s, u"L2.bmp"_s, u"L3.bmp"_s} << QStringList{u"L1.bmp"_s, u"L2.bmp"_s}
+        << QStringList{u"L2.bmp"_s} << 12 << caseKept;
+    QTest::newRow("all eight phases, the LAN a local folder")
+        << all << true << sorted(afterLan + fetched) << lanAfter << uploaded
+        << QStringList{u"L1.bmp"_s, u"L2.bmp"_s, u"L3.bmp"_s} << QStringList{u"L1.bmp"_s, u"L2.bmp"_s}
+        << QStringList{u"L2.bmp"_s} << 12 << caseKept;
+    QTest::newRow("LAN only") << QList<bool>{true, false, true, true, true, true} << false << afterLan
+                              << lanAfter << none << QStringList{u"L1.bmp"_s, u"L2.bmp"_s}
+                              << QStringList{u"L1.bmp"_s, u"L2.bmp"_s} << none << 6 << caseKept;
+    QTest::newRow("FTP only") << QList<bool>{false, true, true, true, true, true} << false
                               << sorted(localBefore + fetched) << lanBefore << uploaded
                               << QStringList{u"L2.bmp"_s, u"L3.bmp"_s} << QStringList{u"L1.bmp"_s}
-                              << QStringList{u"L2.bmp"_s} << 6;
-    QTest::newRow("pictures only") << QList<bool>{true, true, true, false, true, false}
+                              << QStringList{u"L2.bmp"_s} << 6 << none;
+    QTest::newRow("pictures only") << QList<bool>{true, true, true, false, true, false} << false
                                    << sorted(afterLan + fetched) << lanAfter << uploaded
-                                   << QStringList{u"L2.bmp"_s} << QStringList{u"L1.bmp"_s} << none << 9;
+                                   << QStringList{u"L2.bmp"_s} << QStringList{u"L1.bmp"_s} << none << 8
+                                   << caseKept;
 }
 
 void TestPictureSync::phases()
 {
     QFETCH(QList<bool>, gates);
+    QFETCH(bool, lanFolder);
     auto server = ftpServerWithTree();
     Venue venue(std::make_unique<CurlFtpClient>(), server->login());
     stockVenue(venue, *server);
+    if (lanFolder)
+        venue.places.lanRoot = venue.lanDisk;
     venue.places.lanOn = gates[0];
     venue.places.ftpOn = gates[1];
     venue.places.lanImagesFound = gates[2];
@@ -257,7 +276,7 @@ void TestPictureSync::phases()
     venue.places.ftpImagesReachable = gates[4];
     venue.places.ftpLogosReachable = gates[5];
 
-    QCOMPARE(venue.run(), QStringList());
+    QTEST(venue.run(), "failed");
     QTEST(venue.sync->progress().filesCopied, "copied");
     QTEST(filesIn(venue.places.localImages), "localImages");
     QTEST(filesIn(venue.lanImages()), "lanImages");
@@ -269,6 +288,7 @@ void TestPictureSync::phases()
     const bool lan = gates[0] && gates[2];
     QCOMPARE(fileBytes(venue.places.localImages + u"both.jpg"_s), lan ? "lan-both" : "local-both");
     QCOMPARE(fileBytes(venue.lanImages() + u"both.jpg"_s), "lan-both");
+    QCOMPARE(fileBytes(venue.lanImages() + u"case.jpg"_s), "lan-case");
     // Case.jpg (10) and localonly.jpg (5), then L2.bmp in 100-byte blocks and a rest.
     if (gates[1] && gates[4] && gates[5])
         QCOMPARE(venue.sync->progress().bytesCopied, 265);
@@ -389,6 +409,33 @@ void TestPictureSync::failedCopyIsNamedNotCounted()
     QCOMPARE(filesIn(venue.places.localImages), (QStringList{u"big.jpg"_s, u"old.jpg"_s, u"small.jpg"_s}));
 }
 
+void TestPictureSync::storedPhotoIsFetchedFromBothPlaces()
+{
+    // A camera's 6000 x 4000 photo, stored as every picture is, makes a
+    // bitmap of 72,000,054 bytes: whatever the store writes, another PC
+    // fetches.
+    auto server = ftpServerWithTree();
+    Venue venue(std::make_unique<CurlFtpClient>(), server->login());
+    QDir().mkpath(venue.lanImages());
+    {
+        QImage photo(6000, 4000, QImage::Format_RGB32);
+        photo.fill(qRgb(30, 90, 160));
+        photo.setPixel(5999, 3999, qRgb(255, 0, 0));
+        const BitmapSave saved = savePictureBitmap(photo, venue.lanImages(), u"OnTheLan");
+        QVERIFY2(saved.ok(), qPrintable(saved.error));
+    }
+    const QString stored = venue.lanImages() + u"OnTheLan.bmp"_s;
+    QCOMPARE(QFileInfo(stored).size(), 72000054);
+    QVERIFY(QFile::copy(stored, server->diskPath(Images + u"/OnTheServer.bmp"_s)));
+
+    // The local folder is empty as the run starts: nothing goes back.
+    QCOMPARE(venue.run(60000), QStringList());
+    QCOMPARE(venue.sync->progress().filesCopied, 2);
+    const QByteArray bytes = fileBytes(stored);
+    QCOMPARE(fileBytes(venue.places.localImages + u"OnTheLan.bmp"_s), bytes);
+    QCOMPARE(fileBytes(venue.places.localImages + u"OnTheServer.bmp"_s), bytes);
+}
+
 void TestPictureSync::listedPathIsRefused()
 {
     auto fake = std::make_shared<FakeFtpServer>();
@@ -410,6 +457,30 @@ void TestPictureSync::listedPathIsRefused()
     QCOMPARE(filesIn(venue.local.path()), QStringList());
     for (const QString &call : fake->calls())
         QVERIFY2(!call.startsWith(u"download"_s) || call.endsWith(u"/ok.jpg"_s), qPrintable(call));
+}
+
+void TestPictureSync::resourceNameStaysInItsFolder()
+{
+    // Qt reads ":name" as a resource path, which no folder holds: joined by
+    // QDir, the server's file landed in the working folder.
+    QTemporaryDir workingFolder;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workingFolder.path()));
+    const auto restore = qScopeGuard([&before] { QDir::setCurrent(before); });
+    auto server = ftpServerWithTree();
+    writeBytes(server->diskPath(Images + u"/:colon.bmp"_s), "server");
+    writeBytes(server->diskPath(Images + u"/plain.bmp"_s), "plain");
+    Venue venue(std::make_unique<CurlFtpClient>(), server->login());
+    venue.places.lanOn = false;
+    writeBytes(venue.places.localImages + u":local.bmp"_s, "local");
+
+    const QStringList failed = venue.run();
+    QCOMPARE(failed, (QStringList{u":colon.bmp: refused: not a plain file name"_s,
+                                  u":local.bmp: refused: not a plain file name"_s}));
+    QCOMPARE(venue.sync->progress().filesCopied, 1);
+    QCOMPARE(filesIn(workingFolder.path()), QStringList());
+    QCOMPARE(filesIn(venue.places.localImages), (QStringList{u":local.bmp"_s, u"plain.bmp"_s}));
+    QCOMPARE(filesIn(server->diskPath(Images + u"/Uploads"_s)), QStringList());
 }
 
 void TestPictureSync::failedListingCopiesNothing()
@@ -454,8 +525,14 @@ void TestPictureSync::againstSmbd()
     stockVenue(venue, *server);
     venue.places.ftpOn = false;
 
-    QCOMPARE(venue.run(60000), QStringList());
-    QCOMPARE(venue.sync->progress().filesCopied, 7);
+    // The share, not this program, finds "case.jpg" taken by Case.jpg.
+    const QStringList failed = venue.run(60000);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed[0].startsWith(u"Case.jpg: not copied: "_s), qPrintable(failed[0]));
+    QCOMPARE(fileBytes(venue.lanImages() + u"case.jpg"_s), "lan-case");
+    QCOMPARE(filesIn(venue.lanImages()),
+             (QStringList{u"both.jpg"_s, u"case.jpg"_s, u"lanonly.jpg"_s, u"localonly.jpg"_s, LanLeftover}));
+    QCOMPARE(venue.sync->progress().filesCopied, 6);
     QCOMPARE(filesIn(venue.places.localImages), (QStringList{u"Case.jpg"_s, u"both.jpg"_s, u"case.jpg"_s,
                                                              u"lanonly.jpg"_s, u"localonly.jpg"_s}));
     QCOMPARE(fileBytes(venue.lanImages() + u"localonly.jpg"_s), "local");

@@ -1,7 +1,8 @@
-// What every ShareAccess promises, checked on both kinds with one table of
-// cases: a local folder standing in for the shares, and libsmbclient against
-// a private Samba server. Each case prepares and checks the files on disk,
-// behind the share, so both kinds meet exactly the same state.
+// What every ShareAccess promises, checked on every kind with one table of
+// cases: a local folder standing in for the shares, libsmbclient against a
+// private Samba server, and this PC's own folders by absolute path (a LAN
+// place may be one). Each case prepares and checks the files on disk, behind
+// the share, so every kind meets exactly the same state.
 #include "core/shares/localshareaccess.h"
 #include "platform/smbshareaccess.h"
 #include "support/filebytes.h"
@@ -16,13 +17,15 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(ShareCopy)
+
 using namespace Qt::StringLiterals;
 using testfiles::fileBytes;
 using testfiles::writeBytes;
 
 namespace {
 
-const QStringList Backends = {u"local"_s, u"smb"_s};
+const QStringList Backends = {u"local"_s, u"smb"_s, u"folder"_s};
 
 QByteArray patternBytes(qsizetype size, quint32 seed)
 {
@@ -90,10 +93,13 @@ private:
     QString shareOnDisk(const QString &backend) const; // behind "PelkoData"
     QString sharePath(const QString &backend, const QString &rest) const
     {
+        if (backend == u"folder")
+            return m_folderRoot.path() + u'/' + QString(rest).replace(u'\\', u'/');
         return u"\\\\"_s + host(backend) + u'\\' + rest;
     }
 
     QTemporaryDir m_localRoot;
+    QTemporaryDir m_folderRoot;
     QTemporaryDir m_sources;
     SambaServer m_samba;
     QString m_sambaMissing; // why there is no server, for the skip
@@ -105,6 +111,7 @@ private:
 void TestShareAccess::initTestCase()
 {
     QVERIFY(m_localRoot.isValid());
+    QVERIFY(m_folderRoot.isValid());
     QVERIFY(m_sources.isValid());
     m_sambaMissing = SambaServer::unavailableReason();
     if (m_sambaMissing.isEmpty())
@@ -116,6 +123,10 @@ bool TestShareAccess::openAccess(const QString &backend)
     m_backend = backend;
     if (backend == u"local") {
         m_access = std::make_unique<LocalShareAccess>(m_localRoot.path(), m_maxListingEntries);
+        return true;
+    }
+    if (backend == u"folder") {
+        m_access = std::make_unique<LocalShareAccess>(LocalShareAccess::LocalFolders{}, m_maxListingEntries);
         return true;
     }
     if (!m_sambaMissing.isEmpty())
@@ -132,13 +143,15 @@ QString TestShareAccess::host(const QString &backend) const
 
 QString TestShareAccess::shareOnDisk(const QString &backend) const
 {
+    if (backend == u"folder")
+        return m_folderRoot.filePath(u"pelkodata"_s);
     return backend == u"local" ? m_localRoot.filePath(u"strip7/pelkodata"_s)
                                : m_samba.shareFolder(u"PelkoData"_s);
 }
 
 void TestShareAccess::init()
 {
-    const QStringList folders = {shareOnDisk(u"local"_s),
+    const QStringList folders = {shareOnDisk(u"local"_s), shareOnDisk(u"folder"_s),
                                  m_sambaMissing.isEmpty() ? shareOnDisk(u"smb"_s) : QString()};
     for (const QString &folder : folders) {
         if (folder.isEmpty())
@@ -257,18 +270,34 @@ void TestShareAccess::copyFile_data()
     QTest::addColumn<QString>("existing");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("size");
+    QTest::addColumn<ShareCopy>("mode");
+    QTest::addColumn<ShareFault>("fault"); // Exists: the existing file stays as it was
 
+    const ShareCopy replace = ShareCopy::Replace;
+    const ShareCopy newOnly = ShareCopy::NewOnly;
+    const ShareFault none = ShareFault::None;
     for (const QString &b : Backends) {
         const QByteArray name = b.toUtf8();
         const char *n = name.constData();
-        QTest::addRow("%s: new file", n) << b << QString() << u"photo.jpg"_s << 1000;
-        QTest::addRow("%s: empty file", n) << b << QString() << u"photo.jpg"_s << 0;
-        QTest::addRow("%s: two whole blocks", n) << b << QString() << u"photo.jpg"_s << 2 * 65536;
-        QTest::addRow("%s: several blocks", n) << b << QString() << u"photo.jpg"_s << 3 * 65536 + 7;
-        QTest::addRow("%s: replaces a longer file", n) << b << u"photo.jpg"_s << u"photo.jpg"_s << 70000;
-        QTest::addRow("%s: replaces it in other case", n) << b << u"PHOTO.JPG"_s << u"photo.jpg"_s << 5000;
+        QTest::addRow("%s: new file", n) << b << QString() << u"photo.jpg"_s << 1000 << replace << none;
+        QTest::addRow("%s: empty file", n) << b << QString() << u"photo.jpg"_s << 0 << replace << none;
+        QTest::addRow("%s: two whole blocks", n)
+            << b << QString() << u"photo.jpg"_s << 2 * 65536 << replace << none;
+        QTest::addRow("%s: several blocks", n)
+            << b << QString() << u"photo.jpg"_s << 3 * 65536 + 7 << replace << none;
+        QTest::addRow("%s: replaces a longer file", n)
+            << b << u"photo.jpg"_s << u"photo.jpg"_s << 70000 << replace << none;
+        QTest::addRow("%s: replaces it in other case", n)
+            << b << u"PHOTO.JPG"_s << u"photo.jpg"_s << 5000 << replace << none;
         QTest::addRow("%s: name that needs encoding", n)
-            << b << QString() << u"Pelé kuva #1 100%.jpg"_s << 5000;
+            << b << QString() << u"Pelé kuva #1 100%.jpg"_s << 5000 << replace << none;
+        QTest::addRow("%s: new only, nothing there", n)
+            << b << QString() << u"photo.jpg"_s << 3 * 65536 + 7 << newOnly << none;
+        QTest::addRow("%s: new only keeps the file of the name", n)
+            << b << u"photo.jpg"_s << u"photo.jpg"_s << 5000 << newOnly << ShareFault::Exists;
+        // Another fencer's picture, to the share the same name.
+        QTest::addRow("%s: new only keeps it in other case", n)
+            << b << u"LanAndFtp.bmp"_s << u"lanandftp.bmp"_s << 5000 << newOnly << ShareFault::Exists;
     }
 }
 
@@ -278,24 +307,35 @@ void TestShareAccess::copyFile()
     QFETCH(QString, existing);
     QFETCH(QString, name);
     QFETCH(int, size);
+    QFETCH(ShareCopy, mode);
+    QFETCH(ShareFault, fault);
     OPEN_ACCESS(backend);
     const QString folder = shareOnDisk(backend) + u"/Pics"_s;
     QVERIFY(QDir().mkpath(folder));
+    const QByteArray old(300000, 'x');
     if (!existing.isEmpty())
-        QVERIFY(writeBytes(folder + u'/' + existing, QByteArray(300000, 'x')));
+        QVERIFY(writeBytes(folder + u'/' + existing, old));
     const QString source = m_sources.filePath(u"source.bin"_s);
     const QByteArray bytes = patternBytes(size, quint32(size));
     QVERIFY(writeBytes(source, bytes));
 
     const ShareResult result =
-        m_access->copyFileTo(source, sharePath(backend, u"PelkoData\\pics\\"_s + name));
-    QVERIFY2(result.ok(), qPrintable(result.detail));
+        m_access->copyFileTo(source, sharePath(backend, u"PelkoData\\pics\\"_s + name), mode);
+    QCOMPARE(result.fault, fault);
     // One file under the name (in whichever case the share keeps), holding
-    // the new bytes, and no temporary left beside it.
+    // the new bytes or, where it must stay, the old ones; no temporary left
+    // beside it.
     const QStringList entries = entriesOf(folder);
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.first().compare(name, Qt::CaseInsensitive), 0);
-    QCOMPARE(fileBytes(folder + u'/' + entries.first()), bytes);
+    if (fault == ShareFault::Exists) {
+        QVERIFY(!result.detail.isEmpty());
+        QCOMPARE(entries.first(), existing);
+        QCOMPARE(fileBytes(folder + u'/' + existing), old);
+    } else {
+        QVERIFY2(result.ok(), qPrintable(result.detail));
+        QCOMPARE(fileBytes(folder + u'/' + entries.first()), bytes);
+    }
 }
 
 void TestShareAccess::copyRemovesOnlyItsOwnLeftovers_data()
@@ -319,7 +359,7 @@ void TestShareAccess::copyRemovesOnlyItsOwnLeftovers()
     QVERIFY(writeBytes(source, "new"));
 
     const ShareResult result =
-        m_access->copyFileTo(source, sharePath(backend, u"PelkoData\\Pics\\photo.jpg"_s));
+        m_access->copyFileTo(source, sharePath(backend, u"PelkoData\\Pics\\photo.jpg"_s), ShareCopy::Replace);
     QVERIFY2(result.ok(), qPrintable(result.detail));
     QStringList expected = theirs + QStringList{u"photo.jpg"_s};
     expected.sort(Qt::CaseInsensitive);
@@ -354,7 +394,8 @@ void TestShareAccess::copyFails()
     const QString source = m_sources.filePath(sourceExists ? u"source.bin"_s : u"missing.bin"_s);
     QVERIFY(writeBytes(m_sources.filePath(u"source.bin"_s), "bytes"));
 
-    const ShareResult result = m_access->copyFileTo(source, sharePath(backend, destination));
+    const ShareResult result =
+        m_access->copyFileTo(source, sharePath(backend, destination), ShareCopy::Replace);
     QCOMPARE(result.fault, fault);
     QVERIFY(!result.detail.isEmpty());
     QCOMPARE(entriesOf(shareOnDisk(backend)), QStringList());
@@ -426,12 +467,26 @@ void TestShareAccess::refusedPaths_data()
         u"//HOST/PelkoData/a.txt"_s,
         u"\\\\bad host\\PelkoData\\a.txt"_s,
     };
-    for (const QString &b : Backends) {
+    for (const QString &b : {u"local"_s, u"smb"_s}) {
         for (const QString &path : refused)
             QTest::addRow("%s: \"%s\"", qPrintable(b), qPrintable(path)) << b << path << false;
         for (const QString &path : {u"\\\\HOST\\PelkoData\\Lists\\"_s, u"\\\\HOST\\PelkoData"_s})
             QTest::addRow("%s: folder \"%s\"", qPrintable(b), qPrintable(path)) << b << path << true;
     }
+    // This PC's folders: ROOT stands for the absolute folder behind them.
+    const QStringList refusedHere = {
+        u""_s,
+        u"PelkoData/a.txt"_s,
+        u":/PelkoData/a.txt"_s,
+        u"\\\\127.0.0.1\\PelkoData\\a.txt"_s,
+        u"ROOT/PelkoData/../PelkoData/a.txt"_s,
+        u"ROOT/PelkoData/./a.txt"_s,
+        u"ROOT/PelkoData/Lists/a\tb.txt"_s,
+    };
+    for (const QString &path : refusedHere)
+        QTest::addRow("folder: \"%s\"", qPrintable(path)) << u"folder"_s << path << false;
+    for (const QString &path : {u"ROOT/PelkoData/Lists/"_s, u"/"_s})
+        QTest::addRow("folder: folder \"%s\"", qPrintable(path)) << u"folder"_s << path << true;
 }
 
 void TestShareAccess::refusedPaths()
@@ -441,6 +496,7 @@ void TestShareAccess::refusedPaths()
     QFETCH(bool, folderPath);
     OPEN_ACCESS(backend);
     path.replace(u"HOST"_s, host(backend));
+    path.replace(u"ROOT"_s, m_folderRoot.path());
     QVERIFY(createEntries(shareOnDisk(backend), {u"Lists/a.txt"_s}));
     const QString source = m_sources.filePath(u"source.bin"_s);
     QVERIFY(writeBytes(source, "bytes"));
@@ -448,7 +504,7 @@ void TestShareAccess::refusedPaths()
     if (!folderPath)
         QCOMPARE(m_access->listFolder(path).result.fault, ShareFault::BadPath);
     QCOMPARE(m_access->readFile(path, 100).result.fault, ShareFault::BadPath);
-    QCOMPARE(m_access->copyFileTo(source, path).fault, ShareFault::BadPath);
+    QCOMPARE(m_access->copyFileTo(source, path, ShareCopy::Replace).fault, ShareFault::BadPath);
     QCOMPARE(entriesOf(shareOnDisk(backend)), QStringList{u"Lists"_s});
     QCOMPARE(entriesOf(shareOnDisk(backend) + u"/Lists"_s), QStringList{u"a.txt"_s});
 }
@@ -461,7 +517,8 @@ void TestShareAccess::localMissingHostIsUnreachable()
     QCOMPARE(m_access->listFolder(u"\\\\STRIP9\\PelkoData\\"_s).result.fault, ShareFault::Unreachable);
     QCOMPARE(m_access->readFile(u"\\\\STRIP9\\PelkoData\\a.txt"_s, 100).result.fault,
              ShareFault::Unreachable);
-    QCOMPARE(m_access->copyFileTo(source, u"\\\\STRIP9\\PelkoData\\a.txt"_s).fault, ShareFault::Unreachable);
+    QCOMPARE(m_access->copyFileTo(source, u"\\\\STRIP9\\PelkoData\\a.txt"_s, ShareCopy::Replace).fault,
+             ShareFault::Unreachable);
 }
 
 QTEST_GUILESS_MAIN(TestShareAccess)

@@ -172,7 +172,8 @@ void TestSmbShareAccess::loginPerHost()
 
     QCOMPARE(access.listFolder(byName).result.fault, ShareFault::AccessDenied);
     QCOMPARE(access.readFile(byName + u"secret.txt"_s, 100).result.fault, ShareFault::AccessDenied);
-    QCOMPARE(access.copyFileTo(source, byName + u"new.txt"_s).fault, ShareFault::AccessDenied);
+    QCOMPARE(access.copyFileTo(source, byName + u"new.txt"_s, ShareCopy::Replace).fault,
+             ShareFault::AccessDenied);
 
     access.setLogin(u"LOCALHOST"_s, {LoginUser, u"wrong"_s});
     QCOMPARE(access.listFolder(byName).result.fault, ShareFault::AccessDenied);
@@ -182,7 +183,7 @@ void TestSmbShareAccess::loginPerHost()
     QVERIFY2(listing.result.ok(), qPrintable(listing.result.detail));
     QCOMPARE(listing.files, QStringList{u"secret.txt"_s});
     QCOMPARE(access.readFile(byName + u"secret.txt"_s, 100).bytes, "secret");
-    const ShareResult copied = access.copyFileTo(source, byName + u"new.txt"_s);
+    const ShareResult copied = access.copyFileTo(source, byName + u"new.txt"_s, ShareCopy::Replace);
     QVERIFY2(copied.ok(), qPrintable(copied.detail));
     QCOMPARE(fileBytes(folder + u"/new.txt"_s), "copied");
     // The guest shares of that host still open under the login.
@@ -250,7 +251,8 @@ void TestSmbShareAccess::writeCutShortKeepsOldFile()
     QVERIFY(writeBytes(source, QByteArray(8 << 20, 'p')));
     SmbShareAccess access(small.port());
 
-    const ShareResult result = access.copyFileTo(source, u"\\\\127.0.0.1\\RuskoData\\photo.jpg"_s);
+    const ShareResult result =
+        access.copyFileTo(source, u"\\\\127.0.0.1\\RuskoData\\photo.jpg"_s, ShareCopy::Replace);
     QCOMPARE(result.fault, ShareFault::Failed);
     qInfo("cut write: %s", qPrintable(result.detail));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"photo.jpg"_s});

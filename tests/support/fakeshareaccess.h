@@ -113,7 +113,7 @@ public:
         return listing;
     }
 
-    ShareResult copyFileTo(const QString &localFile, const QString &destination) override
+    ShareResult copyFileTo(const QString &localFile, const QString &destination, ShareCopy mode) override
     {
         ShareResult result = begin(QStringLiteral("copy ") + destination, destination);
         if (!result.ok())
@@ -129,6 +129,8 @@ public:
             return {ShareFault::NotFound, {}};
         if (m_shares->m_failingNames.contains(lower.mid(folder.size())))
             return {ShareFault::Failed, QStringLiteral("disk full")};
+        if (mode == ShareCopy::NewOnly && m_shares->m_files.contains(lower))
+            return {ShareFault::Exists, QStringLiteral("already there")};
         m_shares->m_files.insert(lower, bytes);
         return {};
     }

@@ -12,7 +12,7 @@ namespace QTest {
 template <> inline char *toString(const ShareFault &fault)
 {
     static const char *const names[] = {"None",     "NotFound", "AccessDenied", "Unreachable",
-                                        "TooLarge", "BadPath",  "Failed"};
+                                        "TooLarge", "BadPath",  "Failed",       "Exists"};
     return qstrdup(names[int(fault)]);
 }
 } // namespace QTest

@@ -3,6 +3,14 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+QString fileInFolder(const QString &folder, QStringView name)
+{
+    // No folder is the working folder, named so that ":x" stays relative.
+    if (folder.isEmpty())
+        return QStringLiteral("./") + name;
+    return (folder.endsWith(u'/') ? folder : folder + u'/') + name;
+}
+
 QString pathIgnoringCase(const QString &folder, QStringView name)
 {
     const QString base = folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';

@@ -1,6 +1,7 @@
 #include "striptransfer.h"
 
 #include "core/app/apptitle.h"
+#include "core/app/filelookup.h"
 #include "core/lists/listfile.h"
 #include "core/lists/listoperations.h"
 #include "core/lists/picturelookup.h"
@@ -11,7 +12,6 @@
 #include "core/shares/sharepath.h"
 #include "core/shares/shareworker.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +41,7 @@ QString faultText(const ShareResult &result)
     case ShareFault::BadPath:
         return u"not a path on the strip's share"_s;
     case ShareFault::Failed:
+    case ShareFault::Exists: // the strips' copies replace
         break;
     }
     return u"failed"_s;
@@ -130,7 +131,7 @@ void StripListTransfer::dropList(const QString &caption, const StripInfo &info, 
                 notCopied);
         return;
     }
-    const QString localList = QDir(listFolder).filePath(fileName);
+    const QString localList = fileInFolder(listFolder, fileName);
     std::optional<ListFileContents> list;
     if (listFileKind(fileName) == ListFileKind::List) {
         ListFileRead read = readListFileAt(localList);
@@ -173,7 +174,7 @@ void StripListTransfer::dropList(const QString &caption, const StripInfo &info, 
                     continue;
                 found.accessDenied = false;
                 found.destination = candidate;
-                found.listCopy = access.copyFileTo(localList, candidate + fileName);
+                found.listCopy = access.copyFileTo(localList, candidate + fileName, ShareCopy::Replace);
                 break;
             }
             return found;
@@ -209,7 +210,8 @@ void StripListTransfer::destinationFound(const QString &caption, const QString &
         [copies = std::move(copies)](ShareAccess &access) {
             CopiesDone done;
             for (auto copy = copies.cbegin(); copy != copies.cend(); ++copy) {
-                const ShareResult result = access.copyFileTo(copy->source, copy->destination);
+                const ShareResult result =
+                    access.copyFileTo(copy->source, copy->destination, ShareCopy::Replace);
                 if (result.fault == ShareFault::AccessDenied)
                     done.accessDenied = true;
                 if (!result.ok())

@@ -46,9 +46,6 @@ struct FtpListing
     QStringList folders; // names of the sub-folders, without "." and ".."
 };
 
-// No picture or logo comes near this; a download that would pass it is refused.
-inline constexpr qint64 kMaxFtpDownloadBytes = 64 * 1024 * 1024;
-
 // The pictures' FTP server, used on the FTP worker's thread only. Calls
 // between open() and close() share one connection; a batch of jobs opens,
 // works and closes, since servers drop connections left idle.

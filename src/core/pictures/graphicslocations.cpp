@@ -2,6 +2,7 @@
 
 #include "core/app/cp1252.h"
 #include "core/app/settingstext.h"
+#include "core/shares/sharepath.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,12 +31,36 @@ QString pictureFolderName(PictureKind kind)
     return QString::fromUtf16(kind == PictureKind::ClubLogo ? kClubLogosFolderName : kFencerImagesFolderName);
 }
 
+LanPathForm lanPathForm(QStringView lanPath)
+{
+    if (parseSharePath(lanPath))
+        return LanPathForm::Share;
+    if (parseLocalPath(lanPath))
+        return LanPathForm::LocalFolder;
+    return LanPathForm::Neither;
+}
+
+namespace {
+
+QChar lanSeparator(const QString &lanRoot)
+{
+    return lanPathForm(lanRoot) == LanPathForm::LocalFolder ? u'/' : u'\\';
+}
+
+} // namespace
+
 QString lanPictureFolder(const QString &lanRoot, PictureKind kind)
 {
+    const QChar separator = lanSeparator(lanRoot);
     QString folder = lanRoot;
-    if (!folder.endsWith(u'\\'))
-        folder += u'\\';
+    if (!folder.endsWith(separator))
+        folder += separator;
     return folder + pictureFolderName(kind);
+}
+
+QString lanPictureFile(const QString &lanRoot, PictureKind kind, const QString &name)
+{
+    return lanPictureFolder(lanRoot, kind) + lanSeparator(lanRoot) + name;
 }
 
 QString ftpPictureFolder(PictureKind kind)

@@ -33,9 +33,27 @@ inline constexpr auto kNoTrustStoreText = u"No Internet Connection: this PC cann
 
 // The kind's folder: "Fencer_Images" or "Club_Logos".
 QString pictureFolderName(PictureKind kind);
+
+// The LAN place is a folder the user sets, in one of two forms: a share,
+// "\\HOST\share\folder\", or a folder of this PC, a share mounted here
+// among them, as an absolute path, "/mnt/lan/pix/". Either may end with its
+// separator or not.
+enum class LanPathForm
+{
+    Share,
+    LocalFolder,
+    Neither
+};
+LanPathForm lanPathForm(QStringView lanPath);
+inline constexpr auto kLanPathExpectedText =
+    u"Not a LAN place: type \\\\HOST\\share\\folder\\ or a folder such as /mnt/pix/";
+
 // The kind's folder under a LAN path as typed, with or without its final
-// backslash; the result has none.
+// separator; the result has none.
 QString lanPictureFolder(const QString &lanRoot, PictureKind kind);
+// A file in that folder, joined with the path's own separator; with no name,
+// the folder with its closing separator.
+QString lanPictureFile(const QString &lanRoot, PictureKind kind, const QString &name);
 // The kind's folder on the FTP server, and the upload folder inside it.
 QString ftpPictureFolder(PictureKind kind);
 QString ftpUploadFolder(PictureKind kind);

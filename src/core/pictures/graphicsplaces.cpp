@@ -1,6 +1,7 @@
 #include "graphicsplaces.h"
 
 #include "core/pictures/ftpworker.h"
+#include "core/pictures/lanaccess.h"
 #include "core/pictures/picturekeys.h"
 #include "core/pictures/uploadstatus.h"
 #include "core/shares/sharepath.h"
@@ -35,6 +36,7 @@ GraphicsPlaces::GraphicsPlaces(ShareWorker *shares, FtpWorker *ftp, QObject *par
 {
     m_server.host = m_settings.ftpHost;
     m_server.user = QString::fromUtf16(kDefaultFtpUser);
+    connect(this, &GraphicsPlaces::statusShown, this, [this](const QString &text) { m_lastStatus = text; });
 }
 
 void GraphicsPlaces::setFtpLogin(const QString &user, const QString &password)
@@ -163,24 +165,39 @@ void GraphicsPlaces::runLanTest(std::function<void()> then)
 void GraphicsPlaces::postLanTest()
 {
     const QString path = m_settings.lanPath;
-    if (!m_shares || !parseSharePath(path)) {
-        // Not a path on a share: neither folder is there. Answered through
-        // the event loop all the same, as a share's answer would be.
+    const bool usable = lanPathForm(path) != LanPathForm::Neither;
+    if (!m_shares || !usable) {
+        // Neither a share nor a folder: neither picture folder is there.
+        // Answered through the event loop all the same, as a share's answer
+        // would be.
         QMetaObject::invokeMethod(
-            this, [this] { lanTestAnswered({{ShareFault::BadPath, {}}, {}, {}}); }, Qt::QueuedConnection);
+            this,
+            [this, usable] {
+                lanTestAnswered({{ShareFault::BadPath, {}}, {}, {}}, usable);
+            },
+            Qt::QueuedConnection);
         return;
     }
-    m_shares->run<ShareListing>([path](ShareAccess &access) { return access.listFolder(path); }, this,
-                                [this](ShareListing listing) { lanTestAnswered(listing); });
+    // A mounted share is a folder here, and as slow as a share when its
+    // server has gone: tested on the worker too.
+    m_shares->run<ShareListing>([path](ShareAccess &access) { return LanAccess(access).listFolder(path); },
+                                this, [this](ShareListing listing) { lanTestAnswered(listing, true); });
 }
 
-void GraphicsPlaces::lanTestAnswered(const ShareListing &listing)
+void GraphicsPlaces::lanTestAnswered(const ShareListing &listing, bool usablePath)
 {
     if (m_lan.again) {
         m_lan.again = false;
         postLanTest();
         return;
     }
+    // The text goes once the path has a usable form, unless something else
+    // was shown since.
+    const QString expected = QString::fromUtf16(kLanPathExpectedText);
+    if (!usablePath)
+        Q_EMIT statusShown(expected);
+    else if (m_lastStatus == expected)
+        Q_EMIT statusShown(QString());
     const LanFolders found = lanFoldersIn(listing);
     m_lanImages = found.images;
     m_lanLogos = found.logos;
@@ -267,9 +284,13 @@ void GraphicsPlaces::copyToLan(PictureKind kind, const QString &localFile, const
     if (m_settings.lanStore != 1 || !found || !m_shares || !isUsableFileKey(key))
         return;
     const QString target =
-        lanPictureFolder(m_settings.lanPath, kind) + u'\\' + key + QString::fromUtf16(kSavedPictureExtension);
+        lanPictureFile(m_settings.lanPath, kind, key + QString::fromUtf16(kSavedPictureExtension));
+    // The picture just stored for the key replaces the one the LAN has.
     m_shares->run<ShareResult>(
-        [localFile, target](ShareAccess &access) { return access.copyFileTo(localFile, target); }, this,
+        [localFile, target](ShareAccess &access) {
+            return LanAccess(access).copyFileTo(localFile, target, ShareCopy::Replace);
+        },
+        this,
         [this, target](ShareResult result) {
             if (!result.ok())
                 Q_EMIT statusShown(u"not copied to the LAN share: %1 (%2)"_s.arg(target, result.detail));

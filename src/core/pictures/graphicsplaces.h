@@ -12,13 +12,14 @@
 class FtpWorker;
 class ShareWorker;
 
-// The LAN share and the FTP server as places for pictures: their settings,
-// the tests that find whether each holds its two picture folders, the flags
-// and lamps those tests leave, and the copies of a newly stored picture to
-// both. Every test and copy runs on the share or FTP worker; the window goes
-// on meanwhile. A test asked for while one of its kind runs is run once more
-// when that one ends, with the settings as they are then; the answer of the
-// outdated one is dropped.
+// The LAN place (a share, or a folder of this PC: see lanPathForm()) and the
+// FTP server as places for pictures: their settings, the tests that find
+// whether each holds its two picture folders, the flags and lamps those tests
+// leave, and the copies of a newly stored picture to both. Every test and
+// copy runs on the share or FTP worker; the window goes on meanwhile. A test
+// asked for while one of its kind runs is run once more when that one ends,
+// with the settings as they are then; the answer of the outdated one is
+// dropped.
 class GraphicsPlaces final : public QObject
 {
     Q_OBJECT
@@ -103,7 +104,7 @@ private:
     void runFtpTest(std::function<void()> then);
     void postLanTest();
     void postFtpTest();
-    void lanTestAnswered(const ShareListing &listing);
+    void lanTestAnswered(const ShareListing &listing, bool usablePath);
     void ftpTestAnswered(const FtpTestResult &result);
     void setSyncEnabled(bool enabled);
     bool syncRule() const;
@@ -127,4 +128,5 @@ private:
     int m_activation = 0;
     int m_activationPending = 0;
     bool m_activationStopped = false;
+    QString m_lastStatus;
 };

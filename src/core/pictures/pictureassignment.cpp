@@ -8,6 +8,7 @@
 #include "core/database/searchboxes.h"
 #include "core/lists/competitoreditor.h"
 #include "core/shares/sharetempname.h"
+#include "picturefile.h"
 #include "picturekeys.h"
 
 #include <QDir>
@@ -143,6 +144,11 @@ BitmapSave savePictureBitmap(const QImage &picture, const QString &folder, QStri
     };
     if (!picture.save(&temporary, "BMP"))
         return discard(u"the bitmap could not be written: %1"_s.arg(temporary.errorString()));
+    // One the synchronisation would refuse is refused here: no picture
+    // should live on this PC alone.
+    if (const qint64 size = temporary.size(); size > maxPictureFileBytes())
+        return discard(u"the bitmap would be %1 bytes, more than the %2 a picture may have"_s.arg(
+            QString::number(size), QString::number(maxPictureFileBytes())));
     // On disk before the rename, so a power cut never leaves a cut-off
     // picture under the key.
     if (const QString why = syncToDisk(temporary); !why.isEmpty())

@@ -26,8 +26,9 @@ bool isNoNameText(PictureKind kind, QStringView searchText);
 // the file of that name (in whatever letter case it exists). The bitmap is
 // written under a temporary name in the same folder and renamed over the
 // target in one step, so neither our look-ups nor the strip PCs, which take
-// any file named key + ".*", ever meet a half-written picture. The caller
-// checks the key with isUsableFileKey() first.
+// any file named key + ".*", ever meet a half-written picture. A bitmap
+// larger than maxPictureFileBytes() is not kept: no synchronisation would
+// pass it on. The caller checks the key with isUsableFileKey() first.
 struct BitmapSave
 {
     QString path;  // the file written

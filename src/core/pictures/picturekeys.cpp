@@ -66,6 +66,10 @@ bool isUsableFileKey(QStringView key)
 {
     if (key == u"." || key == u"..")
         return false;
+    // Qt reads ":name" as a resource path: a QDir or QFile given it would
+    // look outside every folder.
+    if (key.startsWith(u':'))
+        return false;
     for (QChar c : key) {
         if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F)
             return false;

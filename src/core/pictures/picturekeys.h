@@ -24,7 +24,8 @@ inline QString logoKey(const QString &clubAbrev)
 
 // Whether a key (a picture key, a club abbreviation, a list file's name)
 // can name a file on this machine, a share or a server without reaching
-// outside its folder: no "/", "\", control character, and not "." or "..".
+// outside its folder: no "/", "\", control character, no ":" first (Qt's
+// resource paths), and not "." or "..".
 // Keys come from list files and strips, so every look-up and copy asks this
 // first. The empty key passes: it only ever matches a name of its own.
 bool isUsableFileKey(QStringView key);

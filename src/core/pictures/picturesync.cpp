@@ -1,12 +1,13 @@
 #include "picturesync.h"
 
+#include "core/app/filelookup.h"
 #include "core/pictures/ftpworker.h"
 #include "core/pictures/graphicslocations.h"
 #include "core/pictures/graphicsplaces.h"
+#include "core/pictures/lanaccess.h"
 #include "core/pictures/syncjobs.h"
 #include "core/shares/shareworker.h"
 
-#include <QDir>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -85,9 +86,9 @@ struct FolderLists
     QStringList lanLogos;
 };
 
-QStringList lanFileNames(ShareAccess &access, const QString &folder)
+QStringList lanFileNames(ShareAccess &access, const QString &lanRoot, PictureKind kind)
 {
-    ShareListing listing = access.listFolder(folder + u'\\');
+    ShareListing listing = access.listFolder(lanPictureFile(lanRoot, kind, {}));
     if (!listing.result.ok())
         return {};
     listing.files.sort(Qt::CaseInsensitive);
@@ -136,9 +137,9 @@ void PictureSync::readFolders(std::function<void()> then)
         lists.localImages = localFileNames(places.localImages);
         lists.localLogos = localFileNames(places.localLogos);
         if (access) {
-            lists.lanImages =
-                lanFileNames(*access, lanPictureFolder(places.lanRoot, PictureKind::FencerPicture));
-            lists.lanLogos = lanFileNames(*access, lanPictureFolder(places.lanRoot, PictureKind::ClubLogo));
+            LanAccess lan(*access);
+            lists.lanImages = lanFileNames(lan, places.lanRoot, PictureKind::FencerPicture);
+            lists.lanLogos = lanFileNames(lan, places.lanRoot, PictureKind::ClubLogo);
         }
         return lists;
     };
@@ -286,19 +287,25 @@ void PictureSync::copyNextShareFile(int index, QStringList names, qsizetype next
     }
     const QString name = names[next];
     const bool logos = isLogos(index);
-    const QString local = QDir(localFolder(m_places, logos)).filePath(name);
-    const QString lan = lanPictureFolder(m_places.lanRoot, kindOf(index)) + u'\\' + name;
+    const QString local = fileInFolder(localFolder(m_places, logos), name);
+    const QString lan = lanPictureFile(m_places.lanRoot, kindOf(index), name);
     const QString localDir = localFolder(m_places, logos);
     std::function<QString(ShareAccess &)> job;
     if (transferOf(index) == Transfer::LanToLocal) {
         job = [lan, localDir, name](ShareAccess &access) {
-            return copyShareFileToLocal(access, lan, localDir, name);
+            LanAccess place(access);
+            return copyShareFileToLocal(place, lan, localDir, name);
         };
     } else {
         job = [local, lan](ShareAccess &access) {
-            const ShareResult copied = access.copyFileTo(local, lan);
+            // A plain copy: the LAN may hold the name in other letter case,
+            // which to the strips is the same file, another picture.
+            LanAccess place(access);
+            const ShareResult copied = place.copyFileTo(local, lan, ShareCopy::NewOnly);
             if (copied.ok())
                 return QString();
+            if (copied.fault == ShareFault::Exists)
+                return u"not copied: the LAN place already has this name (letter case aside)"_s;
             return copied.detail.isEmpty() ? u"failed"_s : copied.detail;
         };
     }

@@ -20,9 +20,9 @@ struct FtpPhaseOutcome;
 class ShareWorker;
 
 // Where a synchronisation works and which places it may use: the local
-// folders, the LAN path (the graphics locations' text, ending with a
-// backslash), the server with its login, the two check boxes and the four
-// flags the graphics locations' tests left.
+// folders, the LAN path (the graphics locations' text: a share or a local
+// folder, see lanPathForm()), the server with its login, the two check boxes
+// and the four flags the graphics locations' tests left.
 struct SyncPlaces
 {
     QString localImages; // ends with a separator
@@ -70,7 +70,8 @@ struct SyncProgress
 // then logos. Every listing and copy runs on the share or FTP worker; each
 // FTP phase is one connection. A name from a listing becomes a local file
 // name only if it could be a picture key, and every overwrite goes through a
-// temporary name and a rename.
+// temporary name and a rename. The copies from here to the LAN never
+// replace a file there: only the other phases overwrite.
 class PictureSync final : public QObject
 {
     Q_OBJECT

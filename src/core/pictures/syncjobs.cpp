@@ -1,7 +1,9 @@
 #include "syncjobs.h"
 
 #include "core/app/filegroupwrite.h"
+#include "core/app/filelookup.h"
 #include "core/pictures/graphicslocations.h"
+#include "core/pictures/picturefile.h"
 #include "core/pictures/picturekeys.h"
 #include "core/pictures/uploadstatus.h"
 #include "core/shares/shareaccess.h"
@@ -64,11 +66,10 @@ QStringList localFileNames(const QString &folder)
 QString copyShareFileToLocal(ShareAccess &access, const QString &shareFile, const QString &localFolder,
                              const QString &name)
 {
-    const ShareRead read = access.readFile(shareFile, kMaxSyncReadBytes);
+    const ShareRead read = access.readFile(shareFile, qsizetype(maxPictureFileBytes()));
     if (!read.result.ok())
         return read.result.detail.isEmpty() ? u"not read"_s : read.result.detail;
-    const QDir dir(localFolder);
-    QFile temporary(dir.filePath(temporaryNameFor(name)));
+    QFile temporary(fileInFolder(localFolder, temporaryNameFor(name)));
     if (!temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return u"cannot write: "_s + temporary.errorString();
     QString why;
@@ -82,7 +83,7 @@ QString copyShareFileToLocal(ShareAccess &access, const QString &shareFile, cons
         return u"cannot write: "_s + why;
     }
     temporary.close();
-    return renameOverTarget(temporary.fileName(), dir.filePath(name));
+    return renameOverTarget(temporary.fileName(), fileInFolder(localFolder, name));
 }
 
 FtpFolderLists listFtpFolders(FtpClient &client, const FtpServer &server)
@@ -144,7 +145,6 @@ FtpPhaseOutcome runFtpPhaseJob(FtpClient &client, const FtpPhaseJob &job, const 
 
     // Thousands of names on either side: looked up, not searched.
     const QSet<QString> skip(skipList.cbegin(), skipList.cend());
-    const QDir local(job.localFolder);
     for (const QString &name : std::as_const(walk)) {
         if (skip.contains(name))
             continue;
@@ -162,7 +162,7 @@ FtpPhaseOutcome runFtpPhaseJob(FtpClient &client, const FtpPhaseJob &job, const 
                 reported = sent;
                 sinceReport.restart();
             };
-            const QString path = local.filePath(name);
+            const QString path = fileInFolder(job.localFolder, name);
             const FtpResult sent =
                 client.upload(job.uploadFolder, name, path, int(kUploadBlockBytes), progress);
             // The count shows what was sent, the partial block included.
@@ -173,8 +173,8 @@ FtpPhaseOutcome runFtpPhaseJob(FtpClient &client, const FtpPhaseJob &job, const 
         } else if (done.failure.isEmpty()) {
             // The client writes under a temporary name no key matches and
             // renames it over the old picture.
-            done.failure =
-                failureText(client.download(job.folder, name, local.filePath(name), kMaxFtpDownloadBytes));
+            done.failure = failureText(client.download(job.folder, name, fileInFolder(job.localFolder, name),
+                                                       maxPictureFileBytes()));
         }
         fileDone(done);
         if (job.cancel && job.cancel->load())

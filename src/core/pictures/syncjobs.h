@@ -15,16 +15,14 @@ class ShareAccess;
 // The work of a picture synchronisation that runs on the share and FTP
 // workers' threads: plain functions, so tests can call them directly too.
 
-// No picture or logo comes near this; a LAN file that passes it is refused.
-inline constexpr qsizetype kMaxSyncReadBytes = 64 * 1024 * 1024;
-
 // The names of the plain files of a local folder, sorted ignoring case; none
 // when the folder cannot be read.
 QStringList localFileNames(const QString &folder);
 
 // The LAN file's bytes written into localFolder under a temporary name and
 // renamed over `name`, so a broken read leaves the old picture as it was.
-// "" when it worked, else why not.
+// A file larger than any picture stored here (maxPictureFileBytes()) is
+// refused. "" when it worked, else why not.
 QString copyShareFileToLocal(ShareAccess &access, const QString &shareFile, const QString &localFolder,
                              const QString &name);
 

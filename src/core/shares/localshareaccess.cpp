@@ -1,5 +1,6 @@
 #include "localshareaccess.h"
 
+#include "core/app/filegroupwrite.h"
 #include "core/app/filelookup.h"
 #include "core/shares/sharepath.h"
 #include "core/shares/sharetempname.h"
@@ -26,6 +27,11 @@ ShareResult badPath()
     return fault(ShareFault::BadPath, u"not a share path"_s);
 }
 
+ShareResult exists()
+{
+    return fault(ShareFault::Exists, u"a file of that name is already there"_s);
+}
+
 ShareResult openFault(const QFile &file)
 {
     if (file.error() == QFileDevice::PermissionsError)
@@ -40,30 +46,50 @@ LocalShareAccess::LocalShareAccess(const QString &root, qsizetype maxListingEntr
 {
 }
 
-LocalShareAccess::Folder LocalShareAccess::findFolder(const SharePath &path, qsizetype depth) const
+LocalShareAccess::LocalShareAccess(LocalFolders, qsizetype maxListingEntries)
+    : m_root(QStringLiteral("/")), m_maxListingEntries(maxListingEntries), m_localFolders(true)
 {
+}
+
+LocalShareAccess::Place LocalShareAccess::locate(const QString &path, bool file) const
+{
+    QStringList names;
+    bool isFolder = false;
+    if (m_localFolders) {
+        std::optional<LocalPath> parsed = parseLocalPath(path);
+        if (!parsed)
+            return {badPath(), {}, {}};
+        names = std::move(parsed->names);
+        isFolder = parsed->isFolder;
+    } else {
+        const std::optional<SharePath> parsed = parseSharePath(path);
+        if (!parsed)
+            return {badPath(), {}, {}};
+        names = QStringList{parsed->host, parsed->share} + parsed->rest;
+        isFolder = parsed->isFolder;
+    }
+    if (file && isFolder)
+        return {badPath(), {}, {}};
+    const QString name = file ? names.takeLast() : QString();
+
     QString current = m_root;
-    const QStringList names = QStringList{path.host, path.share} + path.rest.first(depth);
     for (qsizetype i = 0; i < names.size(); ++i) {
         current = pathIgnoringCase(current, names[i]);
         if (!QFileInfo(current).isDir()) {
-            if (i == 0)
-                return {fault(ShareFault::Unreachable, u"no such host"_s), {}};
-            return {fault(ShareFault::NotFound, u"no such folder"_s), {}};
+            if (i == 0 && !m_localFolders)
+                return {fault(ShareFault::Unreachable, u"no such host"_s), {}, {}};
+            return {fault(ShareFault::NotFound, u"no such folder"_s), {}, {}};
         }
     }
-    return {{}, current};
+    return {{}, current, name};
 }
 
 ShareListing LocalShareAccess::listFolder(const QString &folder)
 {
-    const std::optional<SharePath> path = parseSharePath(folder);
-    if (!path)
-        return {badPath(), {}, {}};
-    const Folder found = findFolder(*path, path->rest.size());
+    const Place found = locate(folder, false);
     if (!found.result.ok())
         return {found.result, {}, {}};
-    const QDir dir(found.path);
+    const QDir dir(found.folder);
     QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
     QStringList folders = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     if (files.size() + folders.size() > m_maxListingEntries)
@@ -75,14 +101,11 @@ ShareListing LocalShareAccess::listFolder(const QString &folder)
 
 ShareRead LocalShareAccess::readFile(const QString &path, qsizetype maxBytes)
 {
-    const std::optional<SharePath> parsed = parseSharePath(path);
-    if (!parsed || parsed->isFolder)
-        return {badPath(), {}};
-    const Folder folder = findFolder(*parsed, parsed->rest.size() - 1);
-    if (!folder.result.ok())
-        return {folder.result, {}};
+    const Place place = locate(path, true);
+    if (!place.result.ok())
+        return {place.result, {}};
 
-    QFile file(pathIgnoringCase(folder.path, parsed->rest.last()));
+    QFile file(pathIgnoringCase(place.folder, place.name));
     if (!QFileInfo(file.fileName()).isFile())
         return {fault(ShareFault::NotFound, u"no such file"_s), {}};
     if (!file.open(QIODevice::ReadOnly))
@@ -106,50 +129,71 @@ ShareRead LocalShareAccess::readFile(const QString &path, qsizetype maxBytes)
     return {{}, bytes};
 }
 
-ShareResult LocalShareAccess::copyFileTo(const QString &localFile, const QString &destination)
+ShareResult LocalShareAccess::copyFileTo(const QString &localFile, const QString &destination, ShareCopy mode)
 {
-    const std::optional<SharePath> parsed = parseSharePath(destination);
-    if (!parsed || parsed->isFolder)
-        return badPath();
+    const Place place = locate(destination, true);
+    if (place.result.fault == ShareFault::BadPath)
+        return place.result;
     QFile source(localFile);
     if (!source.open(QIODevice::ReadOnly))
         return fault(ShareFault::Failed, u"cannot read %1: %2"_s.arg(localFile, source.errorString()));
-    const Folder folder = findFolder(*parsed, parsed->rest.size() - 1);
-    if (!folder.result.ok())
-        return folder.result;
+    if (!place.result.ok())
+        return place.result;
 
-    const QString name = parsed->rest.last();
-    const QDir dir(folder.path);
+    const QString &name = place.name;
+    const QDir dir(place.folder);
     for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden))
         if (isTemporaryNameOf(entry, name))
-            QFile::remove(dir.filePath(entry));
+            QFile::remove(fileInFolder(place.folder, entry));
 
-    QFile temporary(dir.filePath(temporaryNameFor(name)));
+    QFile temporary(fileInFolder(place.folder, temporaryNameFor(name)));
     if (!temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return openFault(temporary);
-    const auto discard = [&temporary](const QString &why) {
+    const auto discard = [&temporary](const ShareResult &why) {
         temporary.close();
         temporary.remove();
-        return fault(ShareFault::Failed, why);
+        return why;
     };
     for (;;) {
         const QByteArray block = source.read(BlockSize);
         if (block.isEmpty()) {
             if (source.error() != QFileDevice::NoError)
-                return discard(u"cannot read %1: %2"_s.arg(localFile, source.errorString()));
+                return discard(
+                    fault(ShareFault::Failed, u"cannot read %1: %2"_s.arg(localFile, source.errorString())));
             break;
         }
         if (temporary.write(block) != block.size())
-            return discard(temporary.errorString());
+            return discard(fault(ShareFault::Failed, temporary.errorString()));
     }
+    // On disk before the rename, as every save: the place may be a folder
+    // the strips read.
+    if (const QString why = syncToDisk(temporary); !why.isEmpty())
+        return discard(fault(ShareFault::Failed, why));
     temporary.close();
     if (temporary.error() != QFileDevice::NoError)
-        return discard(temporary.errorString());
+        return discard(fault(ShareFault::Failed, temporary.errorString()));
 
     // The existing file in whatever case it has, so the copy replaces it
     // instead of standing beside it.
-    const QString why = renameOverTarget(temporary.fileName(), pathIgnoringCase(folder.path, name));
-    return why.isEmpty() ? ShareResult{} : fault(ShareFault::Failed, why);
+    QString target = pathIgnoringCase(place.folder, name);
+    QString claimed;
+    if (mode == ShareCopy::NewOnly) {
+        if (QFileInfo::exists(target))
+            return discard(exists());
+        // Created exclusively, the name is ours: a file that appeared since
+        // the look-up, or one a share mounted here finds in other case, stays.
+        QFile claim(fileInFolder(place.folder, name));
+        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return discard(QFileInfo::exists(claim.fileName()) ? exists() : openFault(claim));
+        claim.close();
+        target = claimed = claim.fileName();
+    }
+    const QString why = renameOverTarget(temporary.fileName(), target);
+    if (why.isEmpty())
+        return {};
+    if (!claimed.isEmpty())
+        QFile::remove(claimed);
+    return fault(ShareFault::Failed, why);
 }
 
 void LocalShareAccess::setLogin(const QString &, const ShareLogin &) {}

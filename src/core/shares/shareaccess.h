@@ -13,7 +13,8 @@ enum class ShareFault
     Unreachable,  // the host did not answer, or refused the connection
     TooLarge,     // a read met more bytes than the caller allows
     BadPath,      // not a "\\HOST\share\..." path this program accepts
-    Failed        // anything else (disk full, a write cut off, ...)
+    Failed,       // anything else (disk full, a write cut off, ...)
+    Exists        // a copy that must not replace found a file of its name
 };
 
 struct ShareResult
@@ -41,6 +42,14 @@ struct ShareRead
     QByteArray bytes;
 };
 
+// Whether a copy may replace a file of the same name on the share. Shares
+// ignore letter case, so "a.bmp" meets "A.BMP" there, another picture.
+enum class ShareCopy
+{
+    Replace,
+    NewOnly // an existing file in any letter case stays; the copy gives Exists
+};
+
 struct ShareLogin
 {
     QString user;
@@ -59,12 +68,15 @@ public:
     // The folder exists and can be listed; its files and sub-folders by name.
     // More than kMaxShareListingEntries entries give TooLarge.
     virtual ShareListing listFolder(const QString &folder) = 0;
-    // Copies a local file to the share, replacing a file of that name. The
-    // bytes are written under a temporary name starting with "~" (no picture
-    // key can start so, since the strips look pictures up as key + ".*") and
-    // then renamed, so a cut transfer never leaves a broken file under the
-    // real name; a temporary file left by an earlier cut copy is removed.
-    virtual ShareResult copyFileTo(const QString &localFile, const QString &destination) = 0;
+    // Copies a local file to the share, replacing a file of that name or,
+    // with NewOnly, only where there is none. The bytes are written under a
+    // temporary name starting with "~" (no picture key can start so, since
+    // the strips look pictures up as key + ".*") and then renamed, so a cut
+    // transfer never leaves a broken file under the real name; a temporary
+    // file left by an earlier cut copy is removed. NewOnly claims the name by
+    // creating it exclusively just before that rename, so a file another PC
+    // puts there meanwhile is not replaced either.
+    virtual ShareResult copyFileTo(const QString &localFile, const QString &destination, ShareCopy mode) = 0;
     // The whole file, or TooLarge when it holds more than maxBytes.
     virtual ShareRead readFile(const QString &path, qsizetype maxBytes) = 0;
     // The login used for every share of the host from now on; an empty user

@@ -108,3 +108,20 @@ QString SharePath::toSmbUrl(int port) const
         url += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(segment));
     return url;
 }
+
+std::optional<LocalPath> parseLocalPath(QStringView path)
+{
+    if (!path.startsWith(u'/'))
+        return std::nullopt;
+    LocalPath result;
+    for (QStringView name : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (name == u"." || name == u"..")
+            return std::nullopt;
+        for (QChar c : name)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                return std::nullopt;
+        result.names.append(name.toString());
+    }
+    result.isFolder = result.names.isEmpty() || path.endsWith(u'/');
+    return result;
+}

@@ -30,3 +30,16 @@ bool isShareHost(QStringView host);
 // name: nothing empty between backslashes, no ".", "..", "/", ":", wildcard
 // or control character. Such a path can only ever reach that host's share.
 std::optional<SharePath> parseSharePath(QStringView path);
+
+// A folder or file of this PC (or of a share mounted here) as an absolute
+// path, "/mnt/lan/pix/" or "/mnt/lan/pix/a.bmp", split into its names;
+// doubled separators count once.
+struct LocalPath
+{
+    QStringList names;
+    bool isFolder = false; // the path ended with "/", or is the root
+};
+
+// The path when it is absolute and no name in it is ".", ".." or holds a
+// control character: a name put below it stays inside.
+std::optional<LocalPath> parseLocalPath(QStringView path);

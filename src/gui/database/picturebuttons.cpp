@@ -1,6 +1,7 @@
 #include "picturebuttons.h"
 
 #include "core/lists/competitoreditor.h"
+#include "core/pictures/picturefile.h"
 #include "databaselistview.h"
 #include "databasepanel.h"
 #include "gui/app/screen.h"
@@ -179,14 +180,18 @@ PictureAssignment PictureButtons::takePicture(PictureKind kind, const QImage &pi
 void PictureButtons::browse(PictureKind kind)
 {
     // A cancelled dialog or a file that is no picture ends the browse with
-    // nothing changed.
+    // nothing changed; a picture Qt refuses (too large to decode, say) has
+    // the status line say why.
     const QString file = m_choosePictureFile(pictureFolder(m_editor.folders(), kind));
     if (file.isEmpty())
         return;
-    QImage picture;
-    if (!picture.load(file))
+    const PictureFileLoad load = loadPictureFile(file);
+    if (load.image.isNull()) {
+        if (!load.refusal.isEmpty())
+            setStatusText(load.refusal);
         return;
-    takePicture(kind, picture);
+    }
+    takePicture(kind, load.image);
 }
 
 void PictureButtons::deletePicture(PictureKind kind)
