@@ -72,8 +72,6 @@ public:
     // server's upload folder, where these are switched on and were found.
     void copyToLan(PictureKind kind, const QString &localFile, const QString &key);
     void uploadToFtp(PictureKind kind, const QString &localFile, const QString &key);
-    // A text for both status lines from elsewhere (the login's keeping).
-    void showStatus(const QString &text) { Q_EMIT statusShown(text); }
 
 Q_SIGNALS:
     // A status text for the main window's status line, then the window's.
