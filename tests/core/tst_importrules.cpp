@@ -228,24 +228,15 @@ void TestImportRules::templateSearch()
     writeFile(folder.filePath(u"Header3.csv"_s), "Last,Club\nSurname,Team\n");
     writeFile(folder.filePath(u"Header4.csv"_s), "Club,Last\rTeam,Name\r");
     writeFile(folder.filePath(u"Header5.csv"_s), "First,Last\nGiven,Family");
-    for (const auto &[header, fileName, columns] :
-         {std::tuple{u"Surname,Team"_s, u"Header3.csv"_s, ImportColumnMap{.last = 1, .club = 2}},
-          std::tuple{u"Team,Name"_s, u"Header4.csv"_s, ImportColumnMap{.last = 2, .club = 1}},
-          std::tuple{u"Given,Family"_s, u"Header5.csv"_s, ImportColumnMap{.last = 2, .first = 1}}}) {
-        found = findImportTemplate(dir.path(), header);
-        QVERIFY2(found, qPrintable(fileName));
-        QCOMPARE(found->fileName, fileName);
-        QCOMPARE(found->columns, columns);
-    }
-    // A line feed ends the line, so the rest is no part of the header.
-    QVERIFY(!findImportTemplate(dir.path(), u"Surname,Team\n"));
-
     // A template saved as UTF-8, with or without its mark, and one of Windows-1252.
     writeFile(folder.filePath(u"Header8.csv"_s), "Last,First\nNom,Pr\xc3\xa9nom\n");
     writeFile(folder.filePath(u"Header9.csv"_s), "\xef\xbb\xbf" "First,Last\r\nVorname,Stra\xc3\x9f" "e\r\n");
     writeFile(folder.filePath(u"Header10.csv"_s), "Club,Last\r\nVerein,Gr\xf6\xdf" "e\r\n");
     for (const auto &[header, fileName, columns] :
-         {std::tuple{u"Nom,Pr\u00e9nom"_s, u"Header8.csv"_s, ImportColumnMap{.last = 1, .first = 2}},
+         {std::tuple{u"Surname,Team"_s, u"Header3.csv"_s, ImportColumnMap{.last = 1, .club = 2}},
+          std::tuple{u"Team,Name"_s, u"Header4.csv"_s, ImportColumnMap{.last = 2, .club = 1}},
+          std::tuple{u"Given,Family"_s, u"Header5.csv"_s, ImportColumnMap{.last = 2, .first = 1}},
+          std::tuple{u"Nom,Pr\u00e9nom"_s, u"Header8.csv"_s, ImportColumnMap{.last = 1, .first = 2}},
           std::tuple{u"Vorname,Stra\u00dfe"_s, u"Header9.csv"_s, ImportColumnMap{.last = 2, .first = 1}},
           std::tuple{u"Verein,Gr\u00f6\u00dfe"_s, u"Header10.csv"_s, ImportColumnMap{.last = 2, .club = 1}}}) {
         found = findImportTemplate(dir.path(), header);
@@ -253,6 +244,8 @@ void TestImportRules::templateSearch()
         QCOMPARE(found->fileName, fileName);
         QCOMPARE(found->columns, columns);
     }
+    // A line feed ends the line, so the rest is no part of the header.
+    QVERIFY(!findImportTemplate(dir.path(), u"Surname,Team\n"));
 
     QVERIFY(!findImportTemplate(dir.path(), u"Code"));
     QVERIFY(!findImportTemplate(dir.path(), u"\"Team\",\"Surname\",\"Given\""));
