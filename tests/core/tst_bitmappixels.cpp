@@ -1,6 +1,7 @@
 #include "core/pictures/bitmappixels.h"
 #include "core/pictures/systempalette.h"
 
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -39,6 +40,18 @@ QByteArray pixelBytes(const QImage &image, int y)
                       image.width() * image.depth() / 8);
 }
 
+// The picture drawn over a transparent premultiplied surface, as a window
+// with an alpha channel or a composed picture shows it.
+QImage drawnOverTransparent(const QImage &image)
+{
+    QImage surface(image.size(), QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::transparent);
+    QPainter painter(&surface);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return surface;
+}
+
 } // namespace
 
 class TestBitmapPixels : public QObject
@@ -51,7 +64,7 @@ private Q_SLOTS:
     void writeClamps_data();
     void writeClamps();
     void rowsArePaddedToEven();
-    void spareByteIsWrittenZero();
+    void spareByteIsZeroOnlyInDeviceRows();
     void refusesDepths_data();
     void refusesDepths();
     void readThenWriteChangesNothing_data();
@@ -116,16 +129,21 @@ void TestBitmapPixels::writeClamps_data()
     QTest::addColumn<int>("depth");
     QTest::addColumn<PixelTriple>("given");
     QTest::addColumn<PixelTriple>("kept");
-    QTest::addColumn<int>("word");
+    QTest::addColumn<quint32>("stored"); // the picture's first pixel as Qt keeps it
 
-    QTest::newRow("green 40 at 15 bits") << 15 << PixelTriple{0, 40, 0} << PixelTriple{0, 31, 0} << (31 << 5);
-    QTest::newRow("green 40 at 16 bits") << 16 << PixelTriple{0, 40, 0} << PixelTriple{0, 40, 0} << (40 << 5);
+    QTest::newRow("green 40 at 15 bits")
+        << 15 << PixelTriple{0, 40, 0} << PixelTriple{0, 31, 0} << quint32(31 << 5);
+    QTest::newRow("green 40 at 16 bits")
+        << 16 << PixelTriple{0, 40, 0} << PixelTriple{0, 40, 0} << quint32(40 << 5);
     QTest::newRow("all 255 at 15 bits")
-        << 15 << PixelTriple{255, 255, 255} << PixelTriple{31, 31, 31} << 0x7fff;
+        << 15 << PixelTriple{255, 255, 255} << PixelTriple{31, 31, 31} << 0x7fffu;
     QTest::newRow("all 255 at 16 bits")
-        << 16 << PixelTriple{255, 255, 255} << PixelTriple{31, 63, 31} << 0xffff;
+        << 16 << PixelTriple{255, 255, 255} << PixelTriple{31, 63, 31} << 0xffffu;
     QTest::newRow("in range at 16 bits")
-        << 16 << PixelTriple{7, 33, 21} << PixelTriple{7, 33, 21} << ((21 << 11) | (33 << 5) | 7);
+        << 16 << PixelTriple{7, 33, 21} << PixelTriple{7, 33, 21} << quint32((21 << 11) | (33 << 5) | 7);
+    // Nothing to clamp at 32 bits; Qt's RGB32 wants FF in the spare byte.
+    QTest::newRow("32 bits keep FF spare")
+        << 32 << PixelTriple{50, 100, 200} << PixelTriple{50, 100, 200} << 0xFFC86432u;
 }
 
 void TestBitmapPixels::writeClamps()
@@ -133,7 +151,7 @@ void TestBitmapPixels::writeClamps()
     QFETCH(int, depth);
     QFETCH(PixelTriple, given);
     QFETCH(PixelTriple, kept);
-    QFETCH(int, word);
+    QFETCH(quint32, stored);
 
     SystemPalette palette;
     PixelArray pixels(1, 1);
@@ -142,7 +160,10 @@ void TestBitmapPixels::writeClamps()
     QCOMPARE(setBitmapPixels(image, depth, pixels, palette), std::nullopt);
     QCOMPARE(pixels(0, 0), kept);
     QCOMPARE(image.format(), bitmapFormat(depth));
-    QCOMPARE(*reinterpret_cast<const quint16 *>(image.constScanLine(0)), quint16(word));
+    if (depth == 32)
+        QCOMPARE(*reinterpret_cast<const quint32 *>(image.constScanLine(0)), stored);
+    else
+        QCOMPARE(*reinterpret_cast<const quint16 *>(image.constScanLine(0)), quint16(stored));
 
     // What was stored reads back as what the caller's array now holds.
     PixelArray back;
@@ -182,7 +203,7 @@ void TestBitmapPixels::rowsArePaddedToEven()
     QCOMPARE(deviceBytesPerRow(32, 3), 12);
 }
 
-void TestBitmapPixels::spareByteIsWrittenZero()
+void TestBitmapPixels::spareByteIsZeroOnlyInDeviceRows()
 {
     QImage image = randomPicture(32, 5, 3, 7, {});
     const QImage before = image.copy();
@@ -194,16 +215,20 @@ void TestBitmapPixels::spareByteIsWrittenZero()
     QCOMPARE(encodeDeviceRows(depth, pixels, nullptr, rows), std::nullopt);
     for (int i = 3; i < rows.bytes.size(); i += 4)
         QCOMPARE(rows.bytes.at(i), '\0');
+    // Read from a picture, whose spare bytes are FF, the rows hold 0 too.
+    QCOMPARE(readDeviceRows(image).bytes, rows.bytes);
 
-    // The zero spare byte reaches the picture, and Qt still takes the
-    // pixels as opaque colours.
+    // Written into the picture, the spare byte is what Qt's RGB32 wants, so
+    // the pixels are opaque wherever Qt draws them, also by a plain copy
+    // onto a premultiplied surface.
     QCOMPARE(setBitmapPixels(image, depth, pixels, palette), std::nullopt);
-    QCOMPARE(image.constScanLine(1)[3], uchar(0));
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(readDeviceRows(image).bytes, rows.bytes);
+    const QImage drawn = drawnOverTransparent(image);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 5; ++x) {
+            QCOMPARE(reinterpret_cast<const quint32 *>(image.constScanLine(y))[x] >> 24, 0xFFu);
             QCOMPARE(image.pixel(x, y), before.pixel(x, y));
-            QCOMPARE(argb.pixel(x, y), before.pixel(x, y));
+            QCOMPARE(drawn.pixel(x, y), before.pixel(x, y));
         }
     }
 }
@@ -265,8 +290,9 @@ void TestBitmapPixels::readThenWriteChangesNothing()
     QCOMPARE(image.format(), before.format());
     QCOMPARE(image.size(), before.size());
 
+    // Every stored byte comes back, the spare ones of 15 and 32 bits included.
     for (int y = 0; y < image.height(); ++y) {
-        if (depth == 15 || depth == 16 || depth == 24)
+        if (depth != 8)
             QCOMPARE(pixelBytes(image, y), pixelBytes(before, y));
         for (int x = 0; x < image.width(); ++x) {
             QCOMPARE(image.pixel(x, y), before.pixel(x, y));

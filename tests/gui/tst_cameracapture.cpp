@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -232,6 +233,11 @@ void TestCameraCapture::okayHandsBackTheMirroredFrame()
     QCOMPARE(m_taken[0].picture.size(), QSize(640, 480));
     const QImage expected = FakeCameraSource::patternFrame({640, 480}, 7).mirrored(flipH, flipV);
     QCOMPARE(m_taken[0].picture.convertToFormat(QImage::Format_RGB32), expected);
+    // Opaque however it is drawn, also copied onto a surface with alpha.
+    QImage surface(expected.size(), QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::transparent);
+    QPainter(&surface).drawImage(0, 0, m_taken[0].picture);
+    QCOMPARE(surface, expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     QVERIFY(!m_capture->isCapturing());
     QCOMPARE(m_ended, 1);
     QVERIFY(!m_capture->frmVCXControl()->isVisible());

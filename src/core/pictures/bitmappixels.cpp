@@ -105,19 +105,35 @@ DeviceRows readDeviceRows(const QImage &image)
     rows.height = image.height();
     rows.bytes = QByteArray(qsizetype(rows.bytesPerRow) * rows.height, '\0');
     auto *out = reinterpret_cast<uchar *>(rows.bytes.data());
-    for (int y = 0; y < rows.height; ++y)
-        copyPixelBytes(out + qsizetype(y) * rows.bytesPerRow, image.constScanLine(y),
-                       pixelBytes * image.width(), pixelBytes);
+    for (int y = 0; y < rows.height; ++y) {
+        uchar *row = out + qsizetype(y) * rows.bytesPerRow;
+        copyPixelBytes(row, image.constScanLine(y), pixelBytes * image.width(), pixelBytes);
+        // QImage keeps FF in the spare byte; a bitmap's rows keep 0 there.
+        if (depth == 32) {
+            for (int x = 0; x < image.width(); ++x)
+                row[4 * x + 3] = 0;
+        }
+    }
     return rows;
 }
 
 void writeDeviceRows(const DeviceRows &rows, QImage &image)
 {
-    const int pixelBytes = bytesPerPixel(bitmapDepth(image.format()));
+    const int depth = bitmapDepth(image.format());
+    const int pixelBytes = bytesPerPixel(depth);
     const int count = std::min(pixelBytes * image.width(), rows.bytesPerRow);
     const auto *in = reinterpret_cast<const uchar *>(rows.bytes.constData());
-    for (int y = 0; y < std::min(rows.height, image.height()); ++y)
+    for (int y = 0; y < std::min(rows.height, image.height()); ++y) {
         copyPixelBytes(image.scanLine(y), in + qsizetype(y) * rows.bytesPerRow, count, pixelBytes);
+        // Qt reads RGB32's spare byte as alpha wherever it blends: the 0 of
+        // the bitmap's rows would draw as transparent over a premultiplied
+        // surface.
+        if (depth == 32) {
+            auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+            for (int x = 0; x < count / 4; ++x)
+                line[x] |= 0xFF000000u;
+        }
+    }
 }
 
 PixelArray decodeDeviceRows(const DeviceRows &rows, int width, int depth, const QList<QRgb> &table)

@@ -18,6 +18,8 @@ class SystemPalette;
 //   16 bits  RGB16  (bits 0-4 blue, 5-10 green, 11-15 red)
 //   24 bits  BGR888 (bytes blue, green, red: the byte order of PixelTriple)
 //   32 bits  RGB32  (bytes blue, green, red, spare)
+// The spare byte is 0 in a bitmap's rows (DeviceRows) and FF in the QImage,
+// which is what Qt's RGB32 expects.
 // The format names the 16-bit layout, so 15 and 16 bits need no probing.
 
 // One pixel as read at a depth. At 15 and 16 bits the components are the
@@ -93,9 +95,11 @@ struct DeviceRows
 // not handled.
 int deviceBytesPerRow(int depth, int width);
 
-// The device rows of a picture in one of the five formats.
+// The device rows of a picture in one of the five formats; at 32 bits the
+// spare byte is 0.
 DeviceRows readDeviceRows(const QImage &image);
-// Copies device rows into a picture of the same size and format.
+// Copies device rows into a picture of the same size and format; at 32 bits
+// the spare byte becomes FF.
 void writeDeviceRows(const DeviceRows &rows, QImage &image);
 
 // The pixels of device rows; at 8 bits each index takes its entry of the

@@ -61,11 +61,11 @@ std::optional<BitmapError> rotatePicture(QImage &source, QImage &target, MirrorC
         const bool topBottom = mirrorsTopBottom(code);
         target = source.mirrored(leftRight, topBottom);
         if (target.format() == QImage::Format_RGB32) {
-            // A write leaves the spare byte 0.
+            // A write gives FF in the spare byte, whatever the source held.
             for (int y = 0; y < target.height(); ++y) {
                 auto *line = reinterpret_cast<quint32 *>(target.scanLine(y));
                 for (int x = 0; x < target.width(); ++x)
-                    line[x] &= 0x00FFFFFFu;
+                    line[x] |= 0xFF000000u;
             }
         }
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include "core/pictures/capturesettings.h"
 #include "core/pictures/videosizes.h"
 #include "gui/app/screen.h"
+#include "outerframe.h"
 #include "videopreviewwindow.h"
 
 #include <QCheckBox>
@@ -25,14 +26,6 @@ namespace {
 
 constexpr auto kNoVideoHardwareText = u"no video hardware found!";
 constexpr auto kCameraDidNotStartText = u"The camera could not be started.";
-
-// Sizes a window from the outside, frame and caption included, as far as
-// the window manager has told us its frame.
-void setOuterSize(QWidget *window, QSize outer)
-{
-    const QSize frame = window->frameGeometry().size() - window->geometry().size();
-    window->resize(outer - frame);
-}
 
 void bringToFront(QWidget *window)
 {
@@ -91,9 +84,12 @@ void CameraCapture::startCapture(PictureKind kind)
     // Placed and connected now, not only when the window manager gets round
     // to activating the window.
     formActivate();
+    // Sized and placed before it is shown, so the window manager maps it
+    // there; once it reports the frame, the size and place are set again.
+    m_previewFrame->setOuterSize(m_captureSize);
+    m_previewFrame->moveTo(belowControlWindow(m_previewFrame->outerSize().width()));
     m_preview->show();
-    setOuterSize(m_preview, m_captureSize);
-    m_preview->move(belowControlWindow(m_preview));
+    m_previewFrame->refresh();
 }
 
 bool CameraCapture::loadControlWindow()
@@ -117,6 +113,7 @@ bool CameraCapture::loadControlWindow()
     }
 
     m_control = new CaptureControlWindow(m_metrics, m_mainWindow);
+    connect(new OuterFrame(m_control), &OuterFrame::needsPlacing, this, &CameraCapture::placeAllAgain);
     connect(m_control, &CaptureControlWindow::activated, this, &CameraCapture::formActivate);
     connect(m_control, &CaptureControlWindow::closedByFrame, this, &CameraCapture::formUnload);
     connect(m_control->cams(), &QComboBox::activated, this, &CameraCapture::camsClick);
@@ -127,10 +124,14 @@ bool CameraCapture::loadControlWindow()
     connect(m_control->command6(), &QPushButton::clicked, this, &CameraCapture::command6Click);
     if (!m_preview) {
         m_preview = new VideoPreviewWindow(m_mainWindow);
+        m_previewFrame = new OuterFrame(m_preview);
+        connect(m_previewFrame, &OuterFrame::needsPlacing, this, &CameraCapture::placeAllAgain);
         connect(m_preview, &VideoPreviewWindow::activated, this, &CameraCapture::previewActivate);
     }
     if (!m_captured) {
         m_captured = new CapturedPictureWindow(m_mainWindow);
+        m_capturedFrame = new OuterFrame(m_captured);
+        connect(m_capturedFrame, &OuterFrame::needsPlacing, this, &CameraCapture::placeAllAgain);
         connect(m_captured, &CapturedPictureWindow::unloaded, this, &CameraCapture::updateOkay);
     }
 
@@ -150,13 +151,38 @@ void CameraCapture::formActivate()
 {
     if (!m_control || !m_control->isVisible())
         return;
+    placeWindows();
+    if (m_camera && m_camera->runningDevice() < 0)
+        connectcam();
+}
+
+void CameraCapture::placeWindows()
+{
+    if (!m_control || !m_control->isVisible())
+        return;
     // The top right corner of the work area, whatever place it was given.
     const QRect area = workAreaPixels();
     m_control->move(area.x() + area.width() - m_control->frameGeometry().width(), area.y());
     if (m_preview && m_preview->isVisible())
-        m_preview->move(belowControlWindow(m_preview));
-    if (m_camera && m_camera->runningDevice() < 0)
-        connectcam();
+        m_previewFrame->moveTo(belowControlWindow(m_previewFrame->outerSize().width()));
+}
+
+void CameraCapture::placeAllAgain()
+{
+    placeWindows();
+    // The snapshot follows the preview only while the windows take their
+    // frames; afterwards it stays where the user puts it.
+    if (m_control && m_control->isVisible() && m_captured && m_captured->isVisible())
+        placeCapturedWindow();
+}
+
+void CameraCapture::placeCapturedWindow()
+{
+    // Over the preview, so the snapshot shows where the live picture was.
+    if (m_preview->isVisible())
+        m_capturedFrame->moveTo(m_preview->pos());
+    else
+        m_capturedFrame->moveTo(belowControlWindow(m_capturedFrame->outerSize().width()));
 }
 
 void CameraCapture::previewActivate()
@@ -165,7 +191,7 @@ void CameraCapture::previewActivate()
         m_preview->hide();
         return;
     }
-    m_preview->move(belowControlWindow(m_preview));
+    m_previewFrame->moveTo(belowControlWindow(m_previewFrame->outerSize().width()));
 }
 
 QRect CameraCapture::workAreaPixels() const
@@ -174,14 +200,13 @@ QRect CameraCapture::workAreaPixels() const
     return m_metrics.toPixels(area.left, area.top, area.width, area.height);
 }
 
-QPoint CameraCapture::belowControlWindow(const QWidget *window) const
+QPoint CameraCapture::belowControlWindow(int outerWidth) const
 {
     const QRect frame = m_control->frameGeometry();
     // A logo's preview is wider than the capture window above it: it moves
     // left as far as it must to stay on the screen.
     const QRect area = workAreaPixels();
-    const int left =
-        std::max(area.left(), std::min(frame.left(), area.right() + 1 - window->frameGeometry().width()));
+    const int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - outerWidth));
     return {left, frame.bottom() + 1};
 }
 
@@ -263,12 +288,10 @@ void CameraCapture::cmdSnapPixClick()
     if (rotatePicture(from, to, mirrorCode(), m_palette))
         return;
 
+    m_capturedFrame->setOuterSize(m_captureSize + kCapturedWindowExtra);
+    placeCapturedWindow();
     m_captured->show();
-    if (m_preview->isVisible())
-        m_captured->move(m_preview->pos());
-    else
-        m_captured->move(belowControlWindow(m_captured));
-    setOuterSize(m_captured, m_captureSize + kCapturedWindowExtra);
+    m_capturedFrame->refresh();
     m_captured->setPicture(to, m_captureSize);
     m_captured->raise();
     updateOkay();

@@ -18,6 +18,7 @@
 #include <optional>
 
 class CameraSource;
+class OuterFrame;
 
 // A picture from a camera for the fencer or the club on the main window's
 // picture boxes. A capture shows three windows: "Capture Image" with the
@@ -86,14 +87,23 @@ private:
     bool loadControlWindow();
     void formUnload();
     void previewActivate();
+    // The capture window in the top right corner of the work area and the
+    // preview below it.
+    void placeWindows();
+    // The snapshot over the preview.
+    void placeCapturedWindow();
+    // All three again, when the window manager has framed a window or given
+    // it back its size.
+    void placeAllAgain();
     void frameArrived(const QImage &frame);
     void updateOkay();
     void endCapture(const QImage &picture);
     void stopCamera();
     // The desktop's work area, in pixels.
     QRect workAreaPixels() const;
-    // Where a window goes directly below the capture window.
-    QPoint belowControlWindow(const QWidget *window) const;
+    // Where a window of that outer width goes directly below the capture
+    // window.
+    QPoint belowControlWindow(int outerWidth) const;
 
     CameraFactory m_makeCamera;
     ScreenMetrics m_metrics;
@@ -104,6 +114,9 @@ private:
     QPointer<CaptureControlWindow> m_control;
     QPointer<VideoPreviewWindow> m_preview;
     QPointer<CapturedPictureWindow> m_captured;
+    // Owned by their windows.
+    OuterFrame *m_previewFrame = nullptr;
+    OuterFrame *m_capturedFrame = nullptr;
     SystemPalette m_palette;
     bool m_cameraListLoaded = false;
     std::optional<PictureKind> m_capturing;
