@@ -1,5 +1,6 @@
 #include "core/database/database.h"
 #include "gui/app/messagebox.h"
+#include "gui/app/screen.h"
 #include "gui/database/loadscreen.h"
 #include "gui/database/loadscreenprogress.h"
 
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void progressBar();
     void clubQuestionInTheOwnMessageBox_data();
     void clubQuestionInTheOwnMessageBox();
+    void questionLeavesAWindowUncovered_data();
+    void questionLeavesAWindowUncovered();
 
 private:
     std::unique_ptr<LoadScreen> m_window;
@@ -177,7 +180,10 @@ void TestDatabaseLoadScreen::clubQuestionInTheOwnMessageBox()
     bool windowShown = false;
     bool counterShown = true;
     QString message, prompt, title, first, second;
+    QRect progressFrame, boxFrame;
     connect(m_box.get(), &MessageBoxWindow::waitStarted, this, [&] {
+        progressFrame = m_window->frameGeometry();
+        boxFrame = m_box->frameGeometry();
         armed = m_box->isAutoOkArmed();
         windowShown = m_window->isVisible();
         counterShown = m_window->lblRecordNum()->isVisible();
@@ -212,10 +218,33 @@ void TestDatabaseLoadScreen::clubQuestionInTheOwnMessageBox()
     QCOMPARE(title, u"Skip Club data extraction from fencer info?"_s);
     QCOMPARE(first, u"Skip"_s);
     QCOMPARE(second, u"Extract"_s);
+    // The question leaves the progress text readable.
+    QVERIFY(!progressFrame.isEmpty());
+    QVERIFY2(!boxFrame.intersects(progressFrame), qPrintable(u"box %1,%2 %3x%4 over window %5,%6 %7x%8"_s
+        .arg(boxFrame.x()).arg(boxFrame.y()).arg(boxFrame.width()).arg(boxFrame.height())
+        .arg(progressFrame.x()).arg(progressFrame.y()).arg(progressFrame.width()).arg(progressFrame.height())));
 
     QCOMPARE(database.clubs().count(), extracted ? 2 : 1);
     QVERIFY(!m_window->isVisible());
     QVERIFY(!m_box->isVisible());
+}
+
+void TestDatabaseLoadScreen::questionLeavesAWindowUncovered_data()
+{
+    QTest::addColumn<QRect>("keepClear");
+    QTest::addColumn<QPoint>("place");
+
+    // A 200 x 100 box on a 1000 x 800 screen.
+    QTest::newRow("below") << QRect(300, 300, 400, 150) << QPoint(400, 450);
+    QTest::newRow("above when below is off the screen") << QRect(300, 650, 400, 100) << QPoint(400, 550);
+    QTest::newRow("middle when neither fits") << QRect(0, 50, 1000, 700) << QPoint(400, 350);
+}
+
+void TestDatabaseLoadScreen::questionLeavesAWindowUncovered()
+{
+    QFETCH(QRect, keepClear);
+    QFETCH(QPoint, place);
+    QCOMPARE(placeClearOf(QSize(200, 100), keepClear, QRect(0, 0, 1000, 800)), place);
 }
 
 QTEST_MAIN(TestDatabaseLoadScreen)

@@ -4,6 +4,8 @@
 #include "screen.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
@@ -128,6 +130,18 @@ void MessageBoxWindow::placeOnScreen()
         return;
     m_placed = true;
     centreOnScreen(this);
+}
+
+void MessageBoxWindow::keepClearOf(const QRect &area, QSize frame)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Until the window manager has framed this window, its frame is taken
+    // to be as large as the one it gave another window.
+    const QSize outer = frameGeometry().size().expandedTo(size() + frame);
+    m_placed = true;
+    move(placeClearOf(outer, area, screen->availableGeometry()));
 }
 
 void MessageBoxWindow::closeEvent(QCloseEvent *event)

@@ -39,6 +39,11 @@ public:
     int showMessageBox(const QString &prompt, const QString &firstCaption, const QString &secondCaption,
                        const QString &title);
 
+    // Places the window where it leaves `area` (in screen coordinates)
+    // uncovered, instead of in the middle; `frame` is what the window
+    // manager adds around a window's client area.
+    void keepClearOf(const QRect &area, QSize frame);
+
     // Makes the next (or current) wait answer itself with the first button.
     // A click does not disarm it: it still fires once at its time.
     void armAutoOk() { m_autoOkTimer.start(); }

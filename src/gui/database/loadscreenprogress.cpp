@@ -87,6 +87,9 @@ void LoadScreenProgress::pumpEvents()
 ClubExtractionAnswer LoadScreenProgress::askClubExtraction()
 {
     MessageBoxWindow *box = m_messageBox();
+    // The question must not hide the progress text it is about.
+    if (m_window.isVisible())
+        box->keepClearOf(m_window.frameGeometry(), m_window.frameGeometry().size() - m_window.size());
     box->armAutoOk();
     const int result = box->showMessageBox(
         QString::fromUtf16(kClubQuestionPrompt), QString::fromUtf16(kClubQuestionFirstButton),
