@@ -13,7 +13,6 @@
 #include "support/filebytes.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -132,10 +131,7 @@ void TestSyncGraphics::emptyServerFolderIsReportedOnce()
     SyncGraphicsWindow *sync = openSyncWindow();
     QVERIFY(sync);
     QVERIFY(sync->isVisible());
-    QVERIFY(sync->windowTitle().isEmpty());
-    // Qt shows an empty title as the display name, the program's file name
-    // unless that is empty too.
-    QVERIFY(QGuiApplication::applicationDisplayName().isEmpty());
+    QVERIFY(sync->windowTitle().trimmed().isEmpty());
     QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 20000));
     QTest::qWait(500);
     QCOMPARE(shown, QStringList{u"VuradiZed: This directory is empty!"_s});

@@ -28,7 +28,6 @@
 #include "screen.h"
 
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -42,11 +41,6 @@ Application::Application(PlatformServices services, EndProgram endProgram, QObje
     : QObject(parent), m_services(std::move(services)), m_endProgram(std::move(endProgram)),
       m_database(new Database(this))
 {
-    // Qt shows a window without a title under the display name, which is the
-    // program's file name unless set; a window that has no title of its own
-    // (the synchronisation window) then shows an empty caption. Windows with
-    // a title show it alone.
-    QGuiApplication::setApplicationDisplayName(QString());
     m_askSaveBeforeQuit = [] {
         QMessageBox box(QMessageBox::NoIcon, u"Save before quitting?"_s,
                         u"You have unsaved new data. Save before exiting?"_s,

@@ -9,6 +9,10 @@
 
 class QWidget;
 
+// A caption that shows as none. Given an empty one, Qt puts the program's
+// name in its place, and a window manager may show a name of its own.
+inline constexpr auto kBlankCaption = u" ";
+
 // Twips per pixel of the primary screen, read from its logical dots per inch.
 ScreenMetrics readScreenMetrics();
 

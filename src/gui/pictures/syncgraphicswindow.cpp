@@ -73,7 +73,7 @@ SyncGraphicsWindow::SyncGraphicsWindow(PictureSync &sync, GraphicsPlaces &places
                                        const ScreenMetrics &metrics, QWidget *parent)
     : QWidget(parent, Qt::Window), m_sync(sync), m_places(places), m_folders(folders), m_metrics(metrics)
 {
-    setWindowTitle(QString());
+    setWindowTitle(QString::fromUtf16(kBlankCaption));
     setFixedSize(m_metrics.toPixelsX(kWidthTwips), m_metrics.toPixelsY(kHeightTwips));
     setFont(arialFont(8.25));
 
