@@ -172,6 +172,14 @@ void TestShareAccess::cleanup()
     m_maxListingEntries = kMaxShareListingEntries;
 }
 
+// On a mismatch the backend's own words say what went wrong.
+#define COMPARE_FAULT(result, expected)                                                                      \
+    do {                                                                                                     \
+        if ((result).fault != (expected))                                                                    \
+            qWarning("detail: %s", qPrintable((result).detail));                                             \
+        QCOMPARE((result).fault, (expected));                                                                \
+    } while (false)
+
 #define OPEN_ACCESS(backend)                                                                                 \
     do {                                                                                                     \
         if (!openAccess(backend))                                                                            \
@@ -225,7 +233,7 @@ void TestShareAccess::listFolder()
     QVERIFY(createEntries(shareOnDisk(backend), disk));
 
     const ShareListing listing = m_access->listFolder(sharePath(backend, folder));
-    QCOMPARE(listing.result.fault, fault);
+    COMPARE_FAULT(listing.result, fault);
     QCOMPARE(listing.result.detail.isEmpty(), fault == ShareFault::None);
     QCOMPARE(listing.files, files);
     QCOMPARE(listing.folders, folders);
@@ -259,7 +267,7 @@ void TestShareAccess::listingOverTheCapIsRefused()
 
     // Refused whole, not cut short: a part would look like all there is.
     const ShareListing listing = m_access->listFolder(sharePath(backend, u"PelkoData\\Big\\"_s));
-    QCOMPARE(listing.result.fault, fault);
+    COMPARE_FAULT(listing.result, fault);
     const qsizetype listed = listing.files.size() + listing.folders.size();
     QCOMPARE(listed, fault == ShareFault::None ? disk.size() : 0);
 }
@@ -321,7 +329,7 @@ void TestShareAccess::copyFile()
 
     const ShareResult result =
         m_access->copyFileTo(source, sharePath(backend, u"PelkoData\\pics\\"_s + name), mode);
-    QCOMPARE(result.fault, fault);
+    COMPARE_FAULT(result, fault);
     // One file under the name (in whichever case the share keeps), holding
     // the new bytes or, where it must stay, the old ones; no temporary left
     // beside it.
@@ -396,7 +404,7 @@ void TestShareAccess::copyFails()
 
     const ShareResult result =
         m_access->copyFileTo(source, sharePath(backend, destination), ShareCopy::Replace);
-    QCOMPARE(result.fault, fault);
+    COMPARE_FAULT(result, fault);
     QVERIFY(!result.detail.isEmpty());
     QCOMPARE(entriesOf(shareOnDisk(backend)), QStringList());
 }
@@ -444,7 +452,7 @@ void TestShareAccess::readFile()
         QVERIFY(writeBytes(lists + u"/data.bin"_s, bytes));
 
     const ShareRead read = m_access->readFile(sharePath(backend, path), cap);
-    QCOMPARE(read.result.fault, fault);
+    COMPARE_FAULT(read.result, fault);
     QCOMPARE(read.bytes, fault == ShareFault::None ? bytes : QByteArray());
 }
 
