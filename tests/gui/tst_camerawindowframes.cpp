@@ -82,12 +82,7 @@ private:
 
 void TestCameraWindowFrames::initTestCase()
 {
-    const QString skip = qEnvironmentVariable("WINDOW_MANAGER_TEST_SKIP");
-    if (!skip.isEmpty())
-        SKIP_MISSING_COMPONENT(skip);
-    if (QGuiApplication::platformName() != u"xcb"_s)
-        SKIP_MISSING_COMPONENT(u"needs an X display with a window manager: run it through "
-                               "tests/scripts/window-manager.sh"_s);
+    SKIP_WITHOUT_WINDOW_MANAGER();
 }
 
 void TestCameraWindowFrames::init()

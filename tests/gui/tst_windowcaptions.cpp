@@ -67,12 +67,7 @@ private Q_SLOTS:
 
 void TestWindowCaptions::initTestCase()
 {
-    const QString skip = qEnvironmentVariable("WINDOW_MANAGER_TEST_SKIP");
-    if (!skip.isEmpty())
-        SKIP_MISSING_COMPONENT(skip);
-    if (QGuiApplication::platformName() != u"xcb"_s)
-        SKIP_MISSING_COMPONENT(u"needs an X display with a window manager: run it through "
-                               "tests/scripts/window-manager.sh"_s);
+    SKIP_WITHOUT_WINDOW_MANAGER();
     // Named as the program names itself.
     setProgramNames();
 }

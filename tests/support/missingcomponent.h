@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QGuiApplication>
 #include <QString>
 #include <QTest>
 
@@ -18,4 +19,16 @@ inline bool componentsRequired()
         if (componentsRequired())                                                                            \
             QFAIL(qPrintable(QStringLiteral("needed under CI: ") + missingWhy_));                            \
         QSKIP(qPrintable(missingWhy_));                                                                      \
+    } while (false)
+
+// For a test run through tests/scripts/window-manager.sh: skips (fails under
+// CI) unless it runs on an X display that a window manager manages.
+#define SKIP_WITHOUT_WINDOW_MANAGER()                                                                        \
+    do {                                                                                                     \
+        const QString windowManagerSkip_ = qEnvironmentVariable("WINDOW_MANAGER_TEST_SKIP");                 \
+        if (!windowManagerSkip_.isEmpty())                                                                   \
+            SKIP_MISSING_COMPONENT(windowManagerSkip_);                                                      \
+        if (QGuiApplication::platformName() != QStringLiteral("xcb"))                                        \
+            SKIP_MISSING_COMPONENT(QStringLiteral("needs an X display with a window manager: run it "        \
+                                                  "through tests/scripts/window-manager.sh"));                \
     } while (false)
