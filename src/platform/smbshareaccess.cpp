@@ -166,7 +166,7 @@ private:
 
 } // namespace
 
-SmbShareAccess::SmbShareAccess(int port, qsizetype maxListingEntries)
+SmbShareAccess::SmbShareAccess(int port, qsizetype maxListingEntries, int timeoutMs)
     : m_port(port), m_maxListingEntries(maxListingEntries)
 {
     ignoreBrokenPipes();
@@ -182,7 +182,7 @@ SmbShareAccess::SmbShareAccess(int port, qsizetype maxListingEntries)
     smbc_setOptionUseKerberos(context, false);
     smbc_setOptionFallbackAfterKerberos(context, false);
     smbc_setOptionUseCCache(context, false);
-    smbc_setTimeout(context, TimeoutMs);
+    smbc_setTimeout(context, timeoutMs);
     // The port goes into every URL as well; set here too, the standard port
     // is tried alone instead of together with NetBIOS's 139.
     smbc_setPort(context, uint16_t(port));

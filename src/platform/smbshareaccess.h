@@ -33,8 +33,10 @@ public:
     // hold the share worker for the library's default 20 s on every call.
     static constexpr int TimeoutMs = 5000;
 
-    // A test can lower the listing cap to meet it with a few files.
-    explicit SmbShareAccess(int port = 445, qsizetype maxListingEntries = kMaxShareListingEntries);
+    // A test can lower the listing cap to meet it with a few files, and the
+    // time-out to meet it without waiting long.
+    explicit SmbShareAccess(int port = 445, qsizetype maxListingEntries = kMaxShareListingEntries,
+                            int timeoutMs = TimeoutMs);
     ~SmbShareAccess() override;
 
     ShareListing listFolder(const QString &folder) override;

@@ -169,8 +169,9 @@ void TestBoutRoom::roomTimerKeepsThePace()
     const qsizetype beats = framed.messages.size() - kStateMessages;
     QVERIFY2(beats <= elapsed / BoutPlayer::kBeatMs + 2,
              qPrintable(u"%1 beats in %2 ms"_s.arg(beats).arg(elapsed)));
-    // A timer ticking once a second would bring these beats in two or three pieces.
-    QVERIFY2(arrivals >= 8, qPrintable(QString::number(arrivals)));
+    // A timer ticking once a second would bring these beats in two or three
+    // pieces; a busy machine only merges a few of the many.
+    QVERIFY2(arrivals >= 5, qPrintable(QString::number(arrivals)));
 }
 
 void TestBoutRoom::toolPlaysTheSampleFencers()

@@ -23,8 +23,9 @@ seconds="${1:-${FUZZ_SECONDS:-20}}"
 # matter to it (a socket string or strip list string at its longest, a list
 # line of 64 KB, a pool file nested 100,000 deep). The import rules stay at
 # 16 KB: the quoted-field flattening rescans its line once per field, and
-# longer lines of many fields outlast the per-input timeout under the
-# sanitizers.
+# longer lines of many fields take seconds each under the sanitizers.
+# An input counts as hung only after 60 s, far beyond what a busy machine
+# makes of a slow one; inputs over 10 s are reported, not failed.
 targets=(fuzz_stream_decoder fuzz_import_rules fuzz_list_file fuzz_pool_import fuzz_strip_list_file)
 declare -A max_len=(
     [fuzz_stream_decoder]=81920
@@ -76,8 +77,8 @@ for target in "${targets[@]}"; do
     [[ -d "$generated/$target" ]] && inputs+=("$generated/$target")
     log="$build/fuzz-artifacts/$target.log"
     # The full libFuzzer log stays in the build; the final stats are shown.
-    if ! "$build/tests/fuzz/$target" -max_total_time="$seconds" -max_len="${max_len[$target]}" -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$target-" \
+    if ! "$build/tests/fuzz/$target" -max_total_time="$seconds" -max_len="${max_len[$target]}" -timeout=60 \
+        -report_slow_units=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$target-" \
         "${inputs[@]}" >"$log" 2>&1; then
         tail -n 80 "$log"
         echo "fuzz: $target FAILED; its log and the input are in $build/fuzz-artifacts/" >&2

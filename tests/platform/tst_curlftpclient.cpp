@@ -92,14 +92,14 @@ void TestCurlFtpClient::silentServerTimesOut()
     QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
     FtpServer login = m_rig.server->login();
     login.port = silent.serverPort();
-    CurlFtpClient client(CurlFtpTimeouts{1000, 1, 1});
+    CurlFtpClient client(CurlFtpTimeouts{200, 1, 1});
     QElapsedTimer timer;
     timer.start();
     const FtpResult result = client.open(login);
     QCOMPARE(result.fault, FtpFault::NoConnection);
-    // Well before the default time-out: the injected one held. The margin is
-    // for a busy machine.
-    QCOMPARE_LT(timer.elapsed(), CurlFtpTimeouts{}.connectMs / 2);
+    // The injected time-out held, not the default one: seconds apart, far
+    // beyond what a busy machine adds.
+    QCOMPARE_LT(timer.elapsed(), CurlFtpTimeouts{}.connectMs);
 }
 
 void TestCurlFtpClient::enterFolder_data()

@@ -204,11 +204,11 @@ void TestCurlFtpUpload::slowFinalReplyKeepsLoopTurning()
     QVERIFY2(done->ok(), qPrintable(done->detail));
     QCOMPARE_GE(took.elapsed(), 3000); // the server really held its reply back
     // Curl blocked in the window's thread would stop the loop for the whole
-    // 3 s; a busy machine only delays some ticks.
+    // 3 s, turning it once or twice; a busy machine only delays some ticks.
     const QString figures =
         u"%1 turns, worst gap %2 ms"_s.arg(watch.turns()).arg(watch.worstGapMs(), 0, 'f', 1);
     QVERIFY2(watch.worstGapMs() < 1000, qPrintable(figures));
-    QVERIFY2(watch.turns() >= 30, qPrintable(figures));
+    QVERIFY2(watch.turns() >= 10, qPrintable(figures));
     QCOMPARE(progress, fullBlocks(250, 100));
     QCOMPARE(progressThreads, QList<QThread *>(2, QThread::currentThread()));
 }

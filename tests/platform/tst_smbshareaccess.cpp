@@ -14,6 +14,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdio>
 #include <pwd.h>
 #include <unistd.h>
@@ -200,7 +201,11 @@ void TestSmbShareAccess::silentHostIsUnreachableWithinTimeout()
     // Takes connections (the kernel completes them) and never says a word.
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-    SmbShareAccess access(silent.serverPort());
+    // A short time-out of our own (the library counts whole seconds), far
+    // below libsmbclient's 20 s.
+    constexpr int kTimeoutMs = 1000;
+    constexpr int kLibraryTimeoutMs = 20000;
+    SmbShareAccess access(silent.serverPort(), kMaxShareListingEntries, kTimeoutMs);
 
     QElapsedTimer timer;
     timer.start();
@@ -208,8 +213,9 @@ void TestSmbShareAccess::silentHostIsUnreachableWithinTimeout()
     const qint64 elapsed = timer.elapsed();
     qInfo("silent host answered after %lld ms: %s", elapsed, qPrintable(listing.result.detail));
     QCOMPARE(listing.result.fault, ShareFault::Unreachable);
-    // Our time-out, not libsmbclient's 20 s; the margin is for a busy machine.
-    QCOMPARE_LT(elapsed, SmbShareAccess::TimeoutMs * 2);
+    QCOMPARE(listing.result.detail, qt_error_string(ETIMEDOUT));
+    // Ours, not the library's: seconds apart, far beyond what a busy machine adds.
+    QCOMPARE_LT(elapsed, kLibraryTimeoutMs / 2);
 }
 
 void TestSmbShareAccess::closedPortIsUnreachableAtOnce()
@@ -221,9 +227,8 @@ void TestSmbShareAccess::closedPortIsUnreachableAtOnce()
     const qint64 elapsed = timer.elapsed();
     qInfo("closed port answered after %lld ms: %s", elapsed, qPrintable(read.result.detail));
     QCOMPARE(read.result.fault, ShareFault::Unreachable);
-    // Refused at once, not waited out to the time-out; the margin is for a
-    // busy machine.
-    QCOMPARE_LT(elapsed, SmbShareAccess::TimeoutMs / 2);
+    // Refused at once, not waited out to the time-out.
+    QCOMPARE(read.result.detail, qt_error_string(ECONNREFUSED));
 }
 
 void TestSmbShareAccess::unknownHostIsUnreachable()

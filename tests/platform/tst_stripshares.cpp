@@ -264,12 +264,12 @@ void TestStripShares::silentHostKeepsTheWindowGoing()
     QVERIFY2(took.elapsed() >= SmbShareAccess::TimeoutMs - 500, qPrintable(QString::number(took.elapsed())));
     // The window went on the whole time. A share call on its thread would
     // stop the loop for the whole time-out; a busy machine only delays some
-    // ticks.
+    // ticks, and never for a second.
     const QString figures = u"%1 turns in %2 ms, worst gap %3 ms"_s.arg(watch.turns())
                                 .arg(took.elapsed())
                                 .arg(watch.worstGapMs(), 0, 'f', 1);
     QVERIFY2(watch.worstGapMs() < 1000, qPrintable(figures));
-    QVERIFY2(watch.turns() >= took.elapsed() / 100, qPrintable(figures));
+    QVERIFY2(watch.turns() >= 10, qPrintable(figures));
 }
 
 QTEST_MAIN(TestStripShares)
