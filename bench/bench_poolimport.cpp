@@ -2,6 +2,7 @@
 // accepts (up to 8 MB) must be read or refused quickly: a real pool, then
 // the shapes that cost the XML reader most, each as large as the cap allows.
 // Each case reports whether the file was read ("read") or refused.
+#include "core/lists/listoperations.h"
 #include "core/lists/poolimport.h"
 
 #include <benchmark/benchmark.h>
@@ -10,8 +11,7 @@
 
 namespace {
 
-// The load's size cap for pool files.
-constexpr qsizetype kCapBytes = 8 * 1024 * 1024;
+constexpr qsizetype kCapBytes = kMaxPoolFileBytes;
 
 // `unit` repeated as often as fits in the cap between `head` and `tail`.
 QByteArray filled(const QByteArray &head, const QByteArray &unit, const QByteArray &tail)

@@ -437,10 +437,7 @@ void TestListFiles::cutOffFileFillsNoRow()
     file.close();
 
     const int fencersBefore = fx.database.fencers().count();
-    // ReadKPX itself does not clear: the rows stay as they were.
-    const EditorRow row0 = fx.editor->row(0);
-    QVERIFY(!readKPX(*fx.editor, path, {}).isEmpty());
-    QCOMPARE(fx.editor->row(0), row0);
+    QVERIFY(!readListFileAt(path).contents);
 
     // Nor does Load List: the editor keeps its rows and type.
     const EditorState before = stateOf(*fx.editor);

@@ -15,8 +15,6 @@ namespace {
 // Far above any list: 128 values of a few dozen characters each. A larger
 // file is not a list, and is not read into memory.
 constexpr qint64 kMaxListFileBytes = 1024 * 1024;
-// A pool of a tournament export is some kilobytes per fencer.
-constexpr qint64 kMaxPoolFileBytes = 8 * 1024 * 1024;
 
 QString tooLargeMessage(const QString &path, qint64 maxBytes)
 {
@@ -115,15 +113,6 @@ void fillFromListFile(CompetitorEditor &editor, const ListFileContents &contents
     }
     if (contents.tournamentType)
         editor.setTournamentType(*contents.tournamentType);
-}
-
-QString readKPX(CompetitorEditor &editor, const QString &path, const DefaultCountryChoice &defaultCountry)
-{
-    const ListFileRead read = readListFileAt(path);
-    if (!read.contents)
-        return read.message;
-    fillFromListFile(editor, *read.contents, defaultCountry);
-    return {};
 }
 
 PoolFileRead readPoolFileAt(const QString &path)

@@ -53,10 +53,9 @@ ListFileRead readListFileAt(const QString &path);
 void fillFromListFile(CompetitorEditor &editor, const ListFileContents &contents,
                       const DefaultCountryChoice &defaultCountry);
 
-// Reads a competitor list file into the editor (readListFileAt, then
-// fillFromListFile). A file that cannot be read completely fills no row; the
-// result is then the message to show, else "".
-QString readKPX(CompetitorEditor &editor, const QString &path, const DefaultCountryChoice &defaultCountry);
+// A pool of a tournament export is some kilobytes per fencer; a larger file
+// is refused unread.
+inline constexpr qint64 kMaxPoolFileBytes = 8 * 1024 * 1024;
 
 // A pool file read whole and parsed, or the message that says why not.
 struct PoolFileRead
