@@ -6,6 +6,7 @@
 #include "core/shares/sharetempname.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -89,11 +90,17 @@ ShareListing LocalShareAccess::listFolder(const QString &folder)
     const Place found = locate(folder, false);
     if (!found.result.ok())
         return {found.result, {}, {}};
-    const QDir dir(found.folder);
-    QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
-    QStringList folders = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    if (files.size() + folders.size() > m_maxListingEntries)
-        return {fault(ShareFault::TooLarge, u"more than %1 entries"_s.arg(m_maxListingEntries)), {}, {}};
+    // One pass that stops at the cap: the folder may be a mounted share
+    // holding any number of files.
+    QStringList files;
+    QStringList folders;
+    QDirIterator entries(found.folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        if (files.size() + folders.size() >= m_maxListingEntries)
+            return {fault(ShareFault::TooLarge, u"more than %1 entries"_s.arg(m_maxListingEntries)), {}, {}};
+        (entries.fileInfo().isDir() ? folders : files).append(entries.fileName());
+    }
     files.sort(Qt::CaseInsensitive);
     folders.sort(Qt::CaseInsensitive);
     return {{}, files, folders};
@@ -145,6 +152,10 @@ ShareResult LocalShareAccess::copyFileTo(const QString &localFile, const QString
     for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden))
         if (isTemporaryNameOf(entry, name))
             QFile::remove(fileInFolder(place.folder, entry));
+    // Known before a byte is copied; checked again below, in case the file
+    // appears meanwhile.
+    if (mode == ShareCopy::NewOnly && QFileInfo::exists(pathIgnoringCase(place.folder, name)))
+        return exists();
 
     QFile temporary(fileInFolder(place.folder, temporaryNameFor(name)));
     if (!temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly))
