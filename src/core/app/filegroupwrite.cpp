@@ -20,7 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kTemporaryNameAttempts = 100;
-constexpr qsizetype kTemporarySuffixLength = 6;
 
 // A file system that cannot sync (some network and virtual ones) says so;
 // that is no failure of the write.

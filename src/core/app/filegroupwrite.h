@@ -64,6 +64,9 @@ private:
 // itself when it is no link (or a loop of links).
 QString resolvedFilePath(const QString &path);
 
+// The length of the random part of a temporary file's name.
+inline constexpr qsizetype kTemporarySuffixLength = 6;
+
 // Whether a file name has the shape stage() gives the temporary file of the
 // target name: the name, a dot and six ASCII letters or digits. QSaveFile
 // names its temporaries the same way, with letters only.

@@ -18,8 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The ".XXXXXX" both kinds of temporary end with.
-constexpr qsizetype kSuffixLength = 7;
+// The ".XXXXXX" each kind of temporary ends with.
+constexpr qsizetype kStagedEnding = 1 + kTemporarySuffixLength;
+constexpr qsizetype kShareEnding = 1 + kShareTemporarySuffixLength;
 
 void sweepFolder(const QString &folder, const QStringList &nameFilters,
                  const std::function<bool(QStringView)> &isLeftover, const QDateTime &startedAt,
@@ -49,7 +50,7 @@ void sweepFolder(const QString &folder, const QStringList &nameFilters,
 // clutter, where a removed copy of the user's would be lost work.
 bool readsAsWordOrNumber(QStringView entry)
 {
-    const QStringView suffix = entry.last(kSuffixLength - 1);
+    const QStringView suffix = entry.last(kTemporarySuffixLength);
     const auto all = [suffix](qsizetype from, auto test) {
         return std::all_of(suffix.begin() + from, suffix.end(), test);
     };
@@ -87,9 +88,9 @@ bool isSoundFolderLeftover(QStringView entry)
 
 bool isListsFolderLeftover(QStringView entry)
 {
-    if (entry.size() <= kSuffixLength)
+    if (entry.size() <= kStagedEnding)
         return false;
-    const QStringView list = entry.chopped(kSuffixLength);
+    const QStringView list = entry.chopped(kStagedEnding);
     return list.size() > QStringView(kListFileExtension).size() && list.endsWith(kListFileExtension) &&
            isStagedLeftover(entry, list);
 }
@@ -97,9 +98,9 @@ bool isListsFolderLeftover(QStringView entry)
 bool isPictureFolderLeftover(QStringView entry)
 {
     // "~" + picture + ".xxxxxx", the picture's name at least one character.
-    if (entry.size() <= kSuffixLength + 1)
+    if (entry.size() <= kShareEnding + 1)
         return false;
-    return isTemporaryNameOf(entry, entry.sliced(1, entry.size() - 1 - kSuffixLength));
+    return isTemporaryNameOf(entry, entry.sliced(1, entry.size() - 1 - kShareEnding));
 }
 
 QStringList sweepLeftoverTemporaries(const DataFolders &folders, const QDateTime &startedAt)

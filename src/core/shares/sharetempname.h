@@ -9,6 +9,9 @@
 // "~photo.jpg.k3x9qz" belongs to photo.jpg, "~photo.jpg2.k3x9qz" does not.
 QString temporaryNameFor(QStringView name);
 
+// The length of the random part of such a name.
+inline constexpr qsizetype kShareTemporarySuffixLength = 6;
+
 // Whether `entry` has the shape temporaryNameFor(name) gives, ignoring letter
 // case as the shares do.
 bool isTemporaryNameOf(QStringView entry, QStringView name);
