@@ -64,6 +64,8 @@ private Q_SLOTS:
     void toPixelsRoundsHalfToEven_data();
     void toPixelsRoundsHalfToEven();
     void toPixelsUsesEachAxisFactor();
+    void placeClearOf_data();
+    void placeClearOf();
 };
 
 void TestPictureResources::builtInPicture_data()
@@ -314,6 +316,24 @@ void TestPictureResources::toPixelsUsesEachAxisFactor()
     QCOMPARE(metrics.toPixelsX(30), 3);
     QCOMPARE(metrics.toPixelsY(30), 2);
     QCOMPARE(metrics.toPixels(300, 300, 1200, 1200), QRect(30, 25, 120, 100));
+}
+
+void TestPictureResources::placeClearOf_data()
+{
+    QTest::addColumn<QRect>("keepClear");
+    QTest::addColumn<QPoint>("place");
+
+    // A 200 x 100 box on a 1000 x 800 screen.
+    QTest::newRow("below") << QRect(300, 300, 400, 150) << QPoint(400, 450);
+    QTest::newRow("above when below is off the screen") << QRect(300, 650, 400, 100) << QPoint(400, 550);
+    QTest::newRow("middle when neither fits") << QRect(0, 50, 1000, 700) << QPoint(400, 350);
+}
+
+void TestPictureResources::placeClearOf()
+{
+    QFETCH(QRect, keepClear);
+    QFETCH(QPoint, place);
+    QCOMPARE(::placeClearOf(QSize(200, 100), keepClear, QRect(0, 0, 1000, 800)), place);
 }
 
 QTEST_GUILESS_MAIN(TestPictureResources)

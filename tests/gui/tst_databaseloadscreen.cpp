@@ -1,6 +1,5 @@
 #include "core/database/database.h"
 #include "gui/app/messagebox.h"
-#include "gui/app/screen.h"
 #include "gui/database/loadscreen.h"
 #include "gui/database/loadscreenprogress.h"
 
@@ -59,8 +58,6 @@ private Q_SLOTS:
     void progressBar();
     void clubQuestionInTheOwnMessageBox_data();
     void clubQuestionInTheOwnMessageBox();
-    void questionLeavesAWindowUncovered_data();
-    void questionLeavesAWindowUncovered();
 
 private:
     std::unique_ptr<LoadScreen> m_window;
@@ -227,24 +224,6 @@ void TestDatabaseLoadScreen::clubQuestionInTheOwnMessageBox()
     QCOMPARE(database.clubs().count(), extracted ? 2 : 1);
     QVERIFY(!m_window->isVisible());
     QVERIFY(!m_box->isVisible());
-}
-
-void TestDatabaseLoadScreen::questionLeavesAWindowUncovered_data()
-{
-    QTest::addColumn<QRect>("keepClear");
-    QTest::addColumn<QPoint>("place");
-
-    // A 200 x 100 box on a 1000 x 800 screen.
-    QTest::newRow("below") << QRect(300, 300, 400, 150) << QPoint(400, 450);
-    QTest::newRow("above when below is off the screen") << QRect(300, 650, 400, 100) << QPoint(400, 550);
-    QTest::newRow("middle when neither fits") << QRect(0, 50, 1000, 700) << QPoint(400, 350);
-}
-
-void TestDatabaseLoadScreen::questionLeavesAWindowUncovered()
-{
-    QFETCH(QRect, keepClear);
-    QFETCH(QPoint, place);
-    QCOMPARE(placeClearOf(QSize(200, 100), keepClear, QRect(0, 0, 1000, 800)), place);
 }
 
 QTEST_MAIN(TestDatabaseLoadScreen)

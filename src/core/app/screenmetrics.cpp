@@ -37,3 +37,17 @@ WorkAreaTwips workAreaTwips(const QRect &availablePixels, int twipsPerPixelX, in
     area.height = bottom * twipsPerPixelY - area.top;
     return area;
 }
+
+QPoint placeClearOf(QSize outer, const QRect &keepClear, const QRect &screen)
+{
+    QRect place(QPoint(), outer);
+    place.moveCenter(screen.center());
+    place.moveTop(keepClear.bottom() + 1);
+    if (screen.contains(place))
+        return place.topLeft();
+    place.moveBottom(keepClear.top() - 1);
+    if (screen.contains(place))
+        return place.topLeft();
+    place.moveCenter(screen.center());
+    return place.topLeft();
+}

@@ -30,3 +30,8 @@ struct WorkAreaTwips
 // The desktop's work area (pixels, as the screen's available geometry gives
 // it) in twips.
 WorkAreaTwips workAreaTwips(const QRect &availablePixels, int twipsPerPixelX, int twipsPerPixelY);
+
+// Where a window of the given outer size goes so that it leaves `keepClear`
+// uncovered: across the middle of `screen`, just below `keepClear`, or else
+// just above it; in the middle of `screen` when neither fits.
+QPoint placeClearOf(QSize outer, const QRect &keepClear, const QRect &screen);

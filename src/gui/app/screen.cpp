@@ -37,20 +37,6 @@ void centreOnScreen(QWidget *window)
     }
 }
 
-QPoint placeClearOf(QSize outer, const QRect &keepClear, const QRect &screen)
-{
-    QRect place(QPoint(), outer);
-    place.moveCenter(screen.center());
-    place.moveTop(keepClear.bottom() + 1);
-    if (screen.contains(place))
-        return place.topLeft();
-    place.moveBottom(keepClear.top() - 1);
-    if (screen.contains(place))
-        return place.topLeft();
-    place.moveCenter(screen.center());
-    return place.topLeft();
-}
-
 QFont arialFont(qreal points, bool bold)
 {
     QFont font(QStringLiteral("Arial"));

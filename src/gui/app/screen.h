@@ -3,9 +3,6 @@
 #include "core/app/screenmetrics.h"
 
 #include <QFont>
-#include <QPoint>
-#include <QRect>
-#include <QSize>
 
 class QWidget;
 
@@ -24,11 +21,6 @@ void placeInTwips(QWidget *widget, const ScreenMetrics &metrics, int left, int t
 
 // Moves a window so it sits in the middle of the primary screen.
 void centreOnScreen(QWidget *window);
-
-// Where a window of the given outer size goes so that it leaves `keepClear`
-// uncovered: across the middle of `screen`, just below `keepClear`, or else
-// just above it; in the middle of `screen` when neither fits.
-QPoint placeClearOf(QSize outer, const QRect &keepClear, const QRect &screen);
 
 // The design's face at a size in points, as the window layouts name it.
 QFont arialFont(qreal points, bool bold = false);
