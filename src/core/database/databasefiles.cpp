@@ -80,11 +80,13 @@ bool isDatabaseHeader(QStringView firstLine, QStringView header)
 
 bool isReadableDatabaseFile(QByteArrayView bytes, QStringView header)
 {
-    // Only the first line is decoded, but where it ends and its encoding
-    // depend on the whole file. CR and LF are the same bytes in both encodings.
+    // Only the first line is decoded, but where it ends depends on the whole
+    // file. The headers are ASCII, which reads the same in either encoding,
+    // and any other byte is a letter beyond ASCII in both: no need to find
+    // out which one the file is in.
     const QByteArrayView text = withoutUtf8Mark(bytes);
     const qsizetype lineEnd = text.indexOf(text.contains('\r') ? '\r' : '\n');
-    return isDatabaseHeader(decodeText(lineEnd < 0 ? text : text.first(lineEnd), detectTextEncoding(bytes)),
+    return isDatabaseHeader(decodeText(lineEnd < 0 ? text : text.first(lineEnd), TextEncoding::Windows1252),
                             header);
 }
 

@@ -8,7 +8,6 @@
 #include "picturelookup.h"
 
 #include <QIODevice>
-#include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -31,7 +30,6 @@ constexpr qsizetype kEntityPieceBytes = 1024;       // one token, once entities 
 constexpr int kEntityExpansionChars = 1024;         // one reference
 constexpr qsizetype kEntityTextChars = 1024 * 1024; // all text, once entities are declared
 constexpr qsizetype kReadBytes = 512;
-constexpr qsizetype kSharedNames = 256;
 
 // The file as the XML reader's device, served in small reads within an
 // allowance per token. A token that needs more finds the device at its end;
@@ -267,20 +265,12 @@ private:
     qsizetype m_entityText = 0;
 };
 
-// The entries as a list; entries share one copy of each name, as files
-// repeat a few names many times.
+// The entries as a list.
 struct NodeListSink
 {
     QList<PoolNode> nodes;
-    QSet<QString> names;
 
-    void element(const QString &name, int, int parent, QStringView)
-    {
-        auto shared = names.constFind(name);
-        if (shared == names.cend() && names.size() < kSharedNames)
-            shared = names.insert(name);
-        nodes.append({shared != names.cend() ? *shared : name, parent, true});
-    }
+    void element(const QString &name, int, int parent, QStringView) { nodes.append({name, parent, true}); }
     void text(QStringView value, int, int parent) { nodes.append({value.toString(), parent, false}); }
 };
 
@@ -363,15 +353,15 @@ namespace {
 // bytes is UTF-16, which always names its encoding or has a byte-order mark.
 QByteArray poolBytesAsUtf8(QByteArrayView bytes)
 {
-    if (bytes.contains('\0') || detectTextEncoding(bytes) == TextEncoding::Utf8)
+    // Plain ASCII reads the same either way, and is the common case.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }) || bytes.contains('\0') ||
+        detectTextEncoding(bytes) == TextEncoding::Utf8)
         return {};
     if (bytes.startsWith("<?xml")) {
         const qsizetype end = bytes.indexOf("?>");
         if (end < 0 || bytes.first(end).contains("encoding"))
             return {};
     }
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
-        return {};
     return cp1252::decode(bytes).toUtf8();
 }
 
