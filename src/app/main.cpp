@@ -23,9 +23,7 @@ int main(int argc, char *argv[])
 
     // Set before anything reads a setting; a file left by a build that set
     // no names moves to where these names put it.
-    setProgramNames();
-    if (const SettingsMove move = moveSettingsFromOldPlace(); !move.error.isEmpty())
-        qWarning("The earlier settings were not moved: %s", qUtf8Printable(move.error));
+    prepareProgramSettings();
 
     PlatformServices services = realPlatformServices();
 

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void savedPictureIsOnDiskBeforeItsRename();
     void deleteLookUp_data();
     void deleteLookUp();
+    void deleteClearsDeletable_data();
+    void deleteClearsDeletable();
     void deleteRemovesTheFirstFileAndTheBoldMark();
     void uploadStatusTexts_data();
     void uploadStatusTexts();
@@ -410,6 +412,26 @@ void TestPictureAssignment::deleteLookUp()
     if (!found.found())
         QCOMPARE(fx.editor->row(1), rowsBefore[1]);
     QCOMPARE(fx.editor->row(0), rowsBefore[0]);
+}
+
+void TestPictureAssignment::deleteClearsDeletable_data()
+{
+    QTest::addColumn<Found>("outcome");
+    QTest::addColumn<bool>("clears");
+    QTest::newRow("empty box") << Found::NoSearchText << false;
+    QTest::newRow("no entry") << Found::NoEntry << false;
+    QTest::newRow("unusable key") << Found::UnusableKey << true;
+    QTest::newRow("no file") << Found::NoFile << true;
+    QTest::newRow("found") << Found::Found << true;
+}
+
+void TestPictureAssignment::deleteClearsDeletable()
+{
+    QFETCH(Found, outcome);
+    QFETCH(bool, clears);
+    PictureDeletion found;
+    found.outcome = outcome;
+    QCOMPARE(found.clearsDeletable(), clears);
 }
 
 void TestPictureAssignment::deleteRemovesTheFirstFileAndTheBoldMark()

@@ -20,9 +20,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     // The program's own settings, not a file of this tool's.
-    setProgramNames();
-    if (const SettingsMove move = moveSettingsFromOldPlace(); !move.error.isEmpty())
-        qWarning("The earlier settings were not moved: %s", qUtf8Printable(move.error));
+    prepareProgramSettings();
 
     PlatformServices services = realPlatformServices();
     services.camera = [] {

@@ -51,3 +51,10 @@ SettingsMove moveSettingsFromOldPlace()
     QDir().rmdir(QFileInfo(oldPath).absolutePath());
     return {true, {}};
 }
+
+void prepareProgramSettings()
+{
+    setProgramNames();
+    if (const SettingsMove move = moveSettingsFromOldPlace(); !move.error.isEmpty())
+        qWarning("The earlier settings were not moved: %s", qUtf8Printable(move.error));
+}

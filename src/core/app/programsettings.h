@@ -7,8 +7,7 @@
 inline constexpr auto kOrganizationName = u"stripmonitor";
 inline constexpr auto kApplicationName = u"stripmonitor";
 
-// Sets both names on the running application. Every program that runs the
-// whole application calls it at start, before anything reads a setting.
+// Sets both names on the running application.
 void setProgramNames();
 
 struct SettingsMove
@@ -21,3 +20,8 @@ struct SettingsMove
 // Organization". That file goes to the place the names give, once: only
 // while nothing is there yet, so a newer file is never overwritten.
 SettingsMove moveSettingsFromOldPlace();
+
+// The start of every program that runs the whole application: the names
+// set, then an old settings file moved into place, with a warning on the
+// console when that fails. Before anything reads a setting.
+void prepareProgramSettings();

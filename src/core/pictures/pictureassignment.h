@@ -108,6 +108,9 @@ struct PictureDeletion
     QString path;      // with Found: the file
 
     bool found() const { return outcome == Outcome::Found; }
+    // Whether the Delete button goes off after this look-up: without a name
+    // or an entry it stays as it was.
+    bool clearsDeletable() const { return outcome != Outcome::NoSearchText && outcome != Outcome::NoEntry; }
     // The confirmation: "Delete " + file name + "?".
     QString question() const;
 };

@@ -27,6 +27,7 @@
 #include "messagebox.h"
 #include "screen.h"
 
+#include <QDateTime>
 #include <QEventLoop>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -97,8 +98,9 @@ bool Application::main()
 bool Application::initializeApplication()
 {
     m_context.folders = DataFolders::fromDocuments(myDocumentsDirectory());
-    // Saves cut short in an earlier run, before anything reads or writes here.
-    sweepLeftoverTemporaries(m_context.folders, m_startedAt);
+    // Saves cut short in an earlier run, before anything reads or writes here;
+    // this run has written nothing yet, so files older than now are not its.
+    sweepLeftoverTemporaries(m_context.folders, QDateTime::currentDateTimeUtc());
     openSystemMixer();
 
     if (!openSoundOutput())

@@ -3,7 +3,6 @@
 #include "core/app/appcontext.h"
 #include "core/app/platformservices.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 
@@ -114,6 +113,4 @@ private:
     DoubleStripReceiver *m_doubleStrip = nullptr;
     QPointer<RepeaterWindows> m_repeaterWindows;
     bool m_quitting = false;
-    // Files older than this are not being written by this run.
-    const QDateTime m_startedAt = QDateTime::currentDateTimeUtc();
 };

@@ -299,9 +299,8 @@ void DatabasePanel::txtSearchCountryChange()
         searchCountryBox(m_database.countries(), m_pictures, m_txtSearchCountry->text());
     if (search.row >= 0)
         m_lvwCountryData->selectEntry(search.row);
-    // The new text runs this search again, inside this one. A key that
-    // deletes gets no completion, or Backspace could never get past it.
-    if (search.newText && !m_txtSearchCountry->isDeleting())
+    // The new text runs this search again, inside this one.
+    if (search.newText)
         m_txtSearchCountry->showCompletion(*search.newText, search.completionStart);
     m_imgFlag->apply(search.preview);
 }

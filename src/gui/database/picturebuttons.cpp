@@ -207,9 +207,7 @@ void PictureButtons::deletePicture(PictureKind kind)
     if (!found.found()) {
         // Nothing to ask about: no name, no entry, or no file for the entry.
         box->clear();
-        // Without a name or an entry the button stays as it was.
-        if (found.outcome != PictureDeletion::Outcome::NoSearchText &&
-            found.outcome != PictureDeletion::Outcome::NoEntry)
+        if (found.clearsDeletable())
             setDeletable(kind, false);
         return;
     }

@@ -43,6 +43,10 @@ bool hasCommandModifier(const QKeyEvent *event)
 
 void SearchBox::showCompletion(const QString &completion, int from)
 {
+    // A completion now would put back what the user has just taken away,
+    // and Backspace could never get past it.
+    if (m_deleting)
+        return;
     m_typed = text();
     setText(completion);
     setSelection(from, int(completion.size()) - from);

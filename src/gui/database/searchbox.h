@@ -19,11 +19,9 @@ public:
     using QLineEdit::QLineEdit;
 
     // Shows completion, selected from `from` to its end; the text before
-    // the call is what the user typed.
+    // the call is what the user typed. Nothing happens while a key that
+    // deletes text is handled.
     void showCompletion(const QString &completion, int from);
-    // True while a key that deletes text is handled: a completion then would
-    // put back what the user has just taken away.
-    bool isDeleting() const { return m_deleting; }
 
 Q_SIGNALS:
     void gotFocus();

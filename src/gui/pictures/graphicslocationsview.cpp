@@ -37,11 +37,7 @@ GraphicsLocationsView::GraphicsLocationsView(GraphicsPlaces &places, SecretStore
     m_window->setSaveDefaults([this](const QByteArray &bytes) { return saveDefaults(bytes); });
     m_window->setLoginGiven(
         [this](const QString &user, const QString &password) { keepLogin(user, password); });
-    m_window->setShowMessage([this](const QString &title, const QString &text) {
-        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, m_window);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-    });
+    m_window->setShowMessage([this](const QString &title, const QString &text) { showMessage(title, text); });
     m_window->setSyncAvailable(true);
     connect(m_window->cmdSyncAll(), &QPushButton::clicked, this, &GraphicsLocationsView::cmdSyncAllClick);
 }
@@ -91,7 +87,8 @@ void GraphicsLocationsView::keepLogin(const QString &user, const QString &passwo
                         if (!guard || status == SecretStore::Status::Done || m_toldPasswordNotKept)
                             return;
                         // A box, once a run: the status line is taken over at
-                        // once by the test of the new login.
+                        // once by the test of the new login. It goes through
+                        // the window's hook, as the window's own messages do.
                         m_toldPasswordNotKept = true;
                         m_window->showMessage(
                             u"FTP Login"_s,
@@ -102,6 +99,13 @@ void GraphicsLocationsView::keepLogin(const QString &user, const QString &passwo
                     });
     // The new login is tried at once.
     m_places.ftpHostChanged(m_places.settings().ftpHost);
+}
+
+void GraphicsLocationsView::showMessage(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, m_window);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 QString GraphicsLocationsView::saveDefaults(const QByteArray &bytes) const

@@ -47,6 +47,8 @@ Q_SIGNALS:
 
 private:
     QString saveDefaults(const QByteArray &bytes) const;
+    // A plain-text box over the window, modal.
+    void showMessage(const QString &title, const QString &text);
 
     GraphicsPlaces &m_places;
     SecretStore &m_secrets;
