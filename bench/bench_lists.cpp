@@ -9,6 +9,10 @@
 //                 with their bold marks and database look-ups, the rows back
 //                 through the editor (< 150 ms). Each picture folder is read
 //                 once per load, not once per row.
+//   BM_LoadPool   Load List of a pool file (.pfti) of the same 16 fencers, as a
+//                 tournament program exports it: read, parsed, matched against
+//                 the databases, marked and shown (< 150 ms); /300 an export of
+//                 300 fencers, of which the list holds the first 16.
 //   BM_AddToList  "Add to List" of a known fencer, club and country with the
 //                 100,000 fencers in the database (< 5 ms); /1 with the
 //                 50,000 pictures in the folder, /0 with an empty one, both
@@ -47,6 +51,30 @@ QString lastName(int n)
     return u"Last"_s + QString::number(n);
 }
 
+// The fencer in list slot `slot`, spread over the database.
+int fencerAt(int slot)
+{
+    return slot * 3'001 % kFencers;
+}
+
+// A pool file in the shape a tournament program writes, its fencers those of
+// the database (with their pictures, clubs and countries), as at a venue.
+QByteArray poolFile(int fencers)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PoolData><Event><Name>Senior Epee</Name>"
+                     "<ID>E1</ID></Event><Pool><Fencers>\n";
+    for (int slot = 0; slot < fencers; ++slot) {
+        const int n = fencerAt(slot);
+        const QByteArray club = QByteArray::number(n % 2'000);
+        xml += "<Fencer><ID>" + QByteArray::number(100'000 + n) + "</ID><NumInPool>" +
+               QByteArray::number(slot + 1) +
+               "</NumInPool><FirstName>First</FirstName><MiddleName/><LastName>" + lastName(n).toUtf8() +
+               "</LastName><CountryCode>K" + QByteArray::number(n % 200) + "</CountryCode><Club><ID>" + club +
+               "</ID><Name>Club " + club + "</Name></Club></Fencer>\n";
+    }
+    return xml + "</Fencers></Pool></PoolData>\n";
+}
+
 void touch(const QString &path)
 {
     QFile file(path);
@@ -59,6 +87,10 @@ struct BigFolder
     DataFolders folders;
     Database database;
     QString listPath;
+    QString poolPath(int fencers) const
+    {
+        return folders.listsFolder() + QString::number(fencers) + u".pfti"_s;
+    }
 
     BigFolder()
     {
@@ -91,7 +123,7 @@ struct BigFolder
 
         CompetitorTable table;
         for (int slot = 0; slot < kEditorRows; ++slot) {
-            const int n = slot * 3'001;
+            const int n = fencerAt(slot);
             Competitor &c = table[slot];
             c.lastName = lastName(n);
             c.firstName = u"First"_s;
@@ -105,6 +137,11 @@ struct BigFolder
         file.open(QIODevice::WriteOnly);
         file.write(writeListFile(table, 2));
         file.close();
+        for (const int fencers : {kEditorRows, 300}) {
+            QFile pool(poolPath(fencers));
+            pool.open(QIODevice::WriteOnly);
+            pool.write(poolFile(fencers));
+        }
         // A picture folder in use was last changed long ago; one changed in
         // the last seconds is read again at every look-up by the panel's
         // index (see PictureFolderIndex), which the user meets only then.
@@ -134,6 +171,32 @@ void BM_LoadList(benchmark::State &state)
         state.SkipWithError("the list did not load with its marks");
 }
 BENCHMARK(BM_LoadList)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPool(benchmark::State &state)
+{
+    BigFolder &big = bigFolder();
+    const int fencers = int(state.range(0));
+    CompetitorEditor editor(big.database, big.folders);
+    benchdb::DatabaseWindow window(big.database, big.folders);
+    window.show();
+    const QString path = big.poolPath(fencers);
+    const LoadListHooks hooks{[&path] { return path; }, {}};
+    const int fencersBefore = big.database.fencers().count();
+    LoadListResult result;
+    for (auto _ : state) {
+        result = loadList(editor, hooks, {});
+        runSearchBoxSteps(window.panel(), result.steps);
+        window.settle();
+    }
+    if (editor.tournamentType() != kTournamentTypePool || !editor.row(15).nameBold ||
+        editor.competitor(15).lastName != lastName(fencerAt(15)))
+        state.SkipWithError("the pool did not load with its marks");
+    else if (result.message.isEmpty() != (fencers <= kEditorRows))
+        state.SkipWithError(qPrintable(u"unexpected message: "_s + result.message));
+    else if (big.database.fencers().count() != fencersBefore)
+        state.SkipWithError("the pool's fencers were not found in the database");
+}
+BENCHMARK(BM_LoadPool)->Arg(kEditorRows)->Arg(300)->Unit(benchmark::kMillisecond);
 
 void BM_AddToList(benchmark::State &state)
 {

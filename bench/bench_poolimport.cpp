@@ -1,7 +1,8 @@
 // Reading a pool file runs on the window's thread, so every file the load
-// accepts (up to 8 MB) must be read or refused quickly: a real pool, then
-// the shapes that cost the XML reader most, each as large as the cap allows.
-// Each case reports whether the file was read ("read") or refused.
+// accepts (up to 8 MB) must be read or refused quickly: here the shapes that
+// cost the XML reader most, each as large as the cap allows, where the reader
+// is the whole cost. A real pool loaded and shown is BM_LoadPool in
+// bench_lists. Each case reports whether the file was read ("read") or refused.
 #include "core/lists/listoperations.h"
 #include "core/lists/poolimport.h"
 
@@ -28,18 +29,6 @@ QByteArray attributes(int count)
     return xml;
 }
 
-QByteArray realPool()
-{
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PoolData><Event><Name>Senior Epee</Name>"
-                     "<ID>E1</ID></Event><Pool><Fencers>";
-    for (int n = 1; n <= 16; ++n)
-        xml +=
-            "<Fencer><ID>" + QByteArray::number(100 + n) + "</ID><NumInPool>" + QByteArray::number(n) +
-            "</NumInPool><FirstName>First</FirstName><MiddleName/><LastName>Last" + QByteArray::number(n) +
-            "</LastName><CountryCode>FRA</CountryCode><Club><ID>9</ID><Name>Club A</Name></Club></Fencer>\n";
-    return xml + "</Fencers></Pool></PoolData>\n";
-}
-
 void readPool(benchmark::State &state, const std::function<QByteArray()> &make)
 {
     const QByteArray bytes = make();
@@ -57,7 +46,6 @@ const QByteArray kDeclaration = "<?xml version=\"1.0\"?>";
 
 } // namespace
 
-BENCHMARK_CAPTURE(readPool, real_pool, realPool)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readPool, nested_100000_deep, []() -> QByteArray {
     return kDeclaration + "<P>" + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000) +
            "</P>";

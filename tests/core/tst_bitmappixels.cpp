@@ -1,7 +1,7 @@
 #include "core/pictures/bitmappixels.h"
 #include "core/pictures/systempalette.h"
+#include "support/drawnpicture.h"
 
-#include <QPainter>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -38,18 +38,6 @@ QByteArray pixelBytes(const QImage &image, int y)
 {
     return QByteArray(reinterpret_cast<const char *>(image.constScanLine(y)),
                       image.width() * image.depth() / 8);
-}
-
-// The picture drawn over a transparent premultiplied surface, as a window
-// with an alpha channel or a composed picture shows it.
-QImage drawnOverTransparent(const QImage &image)
-{
-    QImage surface(image.size(), QImage::Format_ARGB32_Premultiplied);
-    surface.fill(Qt::transparent);
-    QPainter painter(&surface);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    return surface;
 }
 
 } // namespace
@@ -223,7 +211,7 @@ void TestBitmapPixels::spareByteIsZeroOnlyInDeviceRows()
     // onto a premultiplied surface.
     QCOMPARE(setBitmapPixels(image, depth, pixels, palette), std::nullopt);
     QCOMPARE(readDeviceRows(image).bytes, rows.bytes);
-    const QImage drawn = drawnOverTransparent(image);
+    const QImage drawn = testpictures::drawnOverTransparent(image);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 5; ++x) {
             QCOMPARE(reinterpret_cast<const quint32 *>(image.constScanLine(y))[x] >> 24, 0xFFu);

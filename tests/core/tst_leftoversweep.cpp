@@ -73,11 +73,7 @@ void TestLeftoverSweep::removesOnlyLeftoversOlderThanTheStart()
     const QString path = QDir(dir).filePath(name);
     QVERIFY(testfiles::writeBytes(path, "Last Name,First Name\r\n"));
     const QDateTime start = QDateTime::currentDateTimeUtc();
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(start.addSecs(-3600), QFileDevice::FileModificationTime));
-    }
+    QVERIFY(testfiles::setModified(path, start.addSecs(-3600)));
     // A folder and a link of the same shape are never taken for files.
     const QString asFolder = QDir(dir).filePath(u"clubs.csv.FoLdEr"_s);
     QVERIFY(QDir().mkpath(asFolder));
@@ -93,11 +89,7 @@ void TestLeftoverSweep::removesOnlyLeftoversOlderThanTheStart()
     if (removed) {
         // Written after the start: a save that is running now keeps it.
         QVERIFY(testfiles::writeBytes(path, "new"));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.setFileTime(start.addSecs(1), QFileDevice::FileModificationTime));
-        }
+        QVERIFY(testfiles::setModified(path, start.addSecs(1)));
         QCOMPARE(sweepLeftoverTemporaries(folders, start), QStringList{});
         QVERIFY(QFileInfo::exists(path));
     }

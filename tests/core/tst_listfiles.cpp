@@ -136,10 +136,7 @@ void TestListFiles::writtenAndReadBack()
     QVERIFY(bytes.endsWith("\"\r\n"));
 
     const QString path = fx.folders.listsFolder() + u"list.kpx"_s;
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    QVERIFY(testfiles::writeBytes(path, bytes));
 
     const LoadListResult loaded = loadList(*fx.editor, chooser(path), {});
     QCOMPARE(loaded.message, QString());
@@ -337,10 +334,7 @@ void TestListFiles::correctedNameDoesNotReplaceAnotherList()
     ListsFixture fx;
     fx.editor->addToList({u"Smith, John A"_s, u"Club A"_s, u"France"_s}, {});
     const QString other = fx.folders.listsFolder() + u"CAPS.kpx"_s;
-    QFile file(other);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("another list");
-    file.close();
+    QVERIFY(testfiles::writeBytes(other, "another list"));
 
     // The dialog asked about "CAPS.KPX" only: "CAPS.kpx" is not replaced unasked.
     const SaveListResult refused =
@@ -348,6 +342,7 @@ void TestListFiles::correctedNameDoesNotReplaceAnotherList()
     QCOMPARE(refused.outcome, SaveListResult::Outcome::Refused);
     QCOMPARE(refused.title, u"List not saved"_s);
     QVERIFY2(refused.message.contains(u"\"CAPS.kpx\""_s), qPrintable(refused.message));
+    QFile file(other);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), "another list");
     file.close();
@@ -431,10 +426,7 @@ void TestListFiles::cutOffFileFillsNoRow()
     QVERIFY(!readListFile(cut));
 
     const QString path = fx.folders.listsFolder() + u"cut.kpx"_s;
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(cut);
-    file.close();
+    QVERIFY(testfiles::writeBytes(path, cut));
 
     const int fencersBefore = fx.database.fencers().count();
     QVERIFY(!readListFileAt(path).contents);
@@ -465,10 +457,7 @@ void TestListFiles::oversizedFileIsNotRead()
     QByteArray bytes = writeListFile(fx.editor->competitors(), 1);
     bytes += QByteArray(9 * 1024 * 1024, ' ');
     const QString path = fx.folders.listsFolder() + name;
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    QVERIFY(testfiles::writeBytes(path, bytes));
 
     const int fencersBefore = fx.database.fencers().count();
     const EditorState before = stateOf(*fx.editor);
@@ -499,10 +488,7 @@ void TestListFiles::extensionComparedExactly()
     ListsFixture fx;
     fillThreeAsTeam(fx);
     const QString path = fx.folders.listsFolder() + name;
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(writeListFile(fx.editor->competitors(), 2));
-    file.close();
+    QVERIFY(testfiles::writeBytes(path, writeListFile(fx.editor->competitors(), 2)));
 
     const EditorState before = stateOf(*fx.editor);
     const LoadListResult loaded = loadList(*fx.editor, chooser(path), {});
@@ -542,10 +528,7 @@ void TestListFiles::loadListBringsRowsBackWithMarks()
     ListsFixture fx;
     fillThree(fx);
     const QString path = fx.folders.listsFolder() + u"marks.kpx"_s;
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(writeListFile(fx.editor->competitors(), 1));
-    file.close();
+    QVERIFY(testfiles::writeBytes(path, writeListFile(fx.editor->competitors(), 1)));
     ListsFixture::touch(fx.folders.fencerImagesFolder() + u"DoeJane.bmp"_s);
     ListsFixture::touch(fx.folders.clubLogosFolder() + u"ca.png"_s);
     ListsFixture::touch(fx.folders.flagFolder + u"France.bmp"_s);
@@ -576,10 +559,8 @@ void TestListFiles::pickerDoubleClick()
 {
     ListsFixture fx;
     fillThree(fx);
-    QFile file(fx.folders.listsFolder() + u"picked.kpx"_s);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(writeListFile(fx.editor->competitors(), 3));
-    file.close();
+    QVERIFY(testfiles::writeBytes(fx.folders.listsFolder() + u"picked.kpx"_s,
+                                  writeListFile(fx.editor->competitors(), 3)));
 
     int asked = 0;
     // No selected item: nothing happens.

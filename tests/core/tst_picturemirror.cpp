@@ -1,7 +1,7 @@
 #include "core/pictures/picturemirror.h"
 #include "core/pictures/systempalette.h"
+#include "support/drawnpicture.h"
 
-#include <QPainter>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -31,17 +31,6 @@ QImage randomPicture(int depth, QSize size, quint32 seed)
         }
     }
     return image;
-}
-
-// The picture drawn over a transparent premultiplied surface.
-QImage drawnOverTransparent(const QImage &image)
-{
-    QImage surface(image.size(), QImage::Format_ARGB32_Premultiplied);
-    surface.fill(Qt::transparent);
-    QPainter painter(&surface);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    return surface;
 }
 
 } // namespace
@@ -101,7 +90,7 @@ void TestPictureMirror::mirrorsAtEveryDepth()
     QCOMPARE(target.size(), size);
     QCOMPARE(target.format(), source.format());
     // Byte for byte as Qt mirrors it, and opaque where it is drawn.
-    const QImage drawn = drawnOverTransparent(target);
+    const QImage drawn = testpictures::drawnOverTransparent(target);
     for (int y = 0; y < size.height(); ++y) {
         QVERIFY(std::memcmp(target.constScanLine(y), expected.constScanLine(y),
                             std::size_t(size.width() * target.depth() / 8)) == 0);

@@ -2,6 +2,7 @@
 #include "core/lists/listoperations.h"
 #include "core/lists/poolimport.h"
 #include "listsfixture.h"
+#include "support/filebytes.h"
 
 #include <QTest>
 
@@ -68,13 +69,11 @@ QByteArray poolXml(const QList<F> &fencers, const QString &before = {})
     return xml.toUtf8();
 }
 
+// The path written, or none where it could not be written.
 QString writePool(ListsFixture &fx, const QByteArray &bytes, const QString &name = u"pool.pfti"_s)
 {
     const QString path = fx.folders.listsFolder() + name;
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-    return path;
+    return testfiles::writeBytes(path, bytes) ? path : QString();
 }
 
 LoadListResult load(ListsFixture &fx, const QString &path, const DefaultCountryChoice &dc = {})
@@ -421,9 +420,8 @@ void TestPoolImport::entities()
     // What the external entities and document type name, next to the pool.
     const QString secret = u"SECRET-TEXT"_s;
     for (const QString &name : {u"secret.txt"_s, u"secret.dtd"_s}) {
-        QFile file(fx.folders.listsFolder() + name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(name.endsWith(u".dtd") ? "<!ENTITY n \"SECRET-TEXT\">" : "SECRET-TEXT");
+        QVERIFY(!writePool(fx, name.endsWith(u".dtd") ? "<!ENTITY n \"SECRET-TEXT\">" : "SECRET-TEXT", name)
+                     .isEmpty());
     }
     const LoadListResult loaded = load(fx, writePool(fx, bytes));
     QCOMPARE(loaded.message, QString());

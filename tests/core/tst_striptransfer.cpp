@@ -6,6 +6,7 @@
 #include "core/shares/shareworker.h"
 #include "listsfixture.h"
 #include "support/fakeshareaccess.h"
+#include "support/filebytes.h"
 #include "support/striplistwriter.h"
 
 #include <QSemaphore>
@@ -137,9 +138,7 @@ void TestStripTransfer::writeList(const QString &name, int type)
     table[0].middleName = u"A"_s;
     table[1] = competitor(u"Doe"_s, u"Jane"_s, u"TB"_s);
     table[2] = competitor(u"Roe"_s, u"Rita"_s, u"CA"_s);
-    QFile file(m_fx->folders.listsFolder() + name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(writeListFile(table, type));
+    QVERIFY(testfiles::writeBytes(m_fx->folders.listsFolder() + name, writeListFile(table, type)));
 }
 
 void TestStripTransfer::dropCopiesListPicturesAndLogos()
@@ -311,11 +310,8 @@ void TestStripTransfer::unusableListCopiesNothing()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, says);
 
-    if (exists) {
-        QFile file(m_fx->folders.listsFolder() + fileName);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    if (exists)
+        QVERIFY(testfiles::writeBytes(m_fx->folders.listsFolder() + fileName, bytes));
     // Rows held before the drop, whose pictures must not travel either.
     m_fx->editor->addToList({u"Smith, John A"_s, u"Club A"_s, u"France"_s}, {});
     ListsFixture::touch(m_fx->folders.fencerImagesFolder() + u"SmithJohnA.jpg"_s);

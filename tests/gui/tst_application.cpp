@@ -279,9 +279,7 @@ void TestApplication::startUpSweepsLeftoversOfCutSaves()
     };
     for (const auto &[path, modified] : files) {
         writeFile(path, "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\r\n");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        QVERIFY(testfiles::setModified(path, modified));
     }
 
     QVERIFY(m_app->main());

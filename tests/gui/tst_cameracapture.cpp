@@ -4,6 +4,7 @@
 #include "gui/pictures/cameracapture.h"
 #include "gui/pictures/camerasettingsdialog.h"
 #include "gui/pictures/stretchedimage.h"
+#include "support/drawnpicture.h"
 #include "support/fakecamerasource.h"
 
 #include <QAction>
@@ -16,7 +17,6 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -234,10 +234,8 @@ void TestCameraCapture::okayHandsBackTheMirroredFrame()
     const QImage expected = FakeCameraSource::patternFrame({640, 480}, 7).mirrored(flipH, flipV);
     QCOMPARE(m_taken[0].picture.convertToFormat(QImage::Format_RGB32), expected);
     // Opaque however it is drawn, also copied onto a surface with alpha.
-    QImage surface(expected.size(), QImage::Format_ARGB32_Premultiplied);
-    surface.fill(Qt::transparent);
-    QPainter(&surface).drawImage(0, 0, m_taken[0].picture);
-    QCOMPARE(surface, expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    QCOMPARE(testpictures::drawnOverTransparent(m_taken[0].picture),
+             expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     QVERIFY(!m_capture->isCapturing());
     QCOMPARE(m_ended, 1);
     QVERIFY(!m_capture->frmVCXControl()->isVisible());

@@ -22,7 +22,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using testfiles::fileBytes;
@@ -511,8 +510,6 @@ void TestPictureSync::failedListingCopiesNothing()
 
 void TestPictureSync::againstSmbd()
 {
-    if (geteuid() != 0)
-        SKIP_MISSING_COMPONENT(QStringLiteral("smbd refuses guest writes unless run as root"));
     if (const QString why = SambaServer::unavailableReason(); !why.isEmpty())
         SKIP_MISSING_COMPONENT(why);
     SambaServer samba;
