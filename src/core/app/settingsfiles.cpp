@@ -1,9 +1,9 @@
 #include "settingsfiles.h"
 
+#include "filegroupwrite.h"
 #include "settingstext.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 SoundSettings readSoundSettings(QByteArrayView bytes)
 {
@@ -102,10 +102,12 @@ std::optional<QByteArray> readFileUpTo(const QString &path, qint64 maxBytes, boo
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    // Staged as the database files are, so the temporary carries the mark
+    // the start-up sweep knows; QSaveFile's own names could be anyone's.
+    FileGroupWrite write;
+    if (write.stage(path, bytes) && write.commit())
         return true;
     if (error)
-        *error = file.errorString();
+        *error = write.errorString();
     return false;
 }
