@@ -249,18 +249,21 @@ void TestPictureAssignment::savingReplacesTheFileAsABitmap()
 {
     ListsFixture fx;
     const QString folder = fx.folders.fencerImagesFolder();
-    // An older picture in another letter case, a JPEG placed by hand, and
-    // the remains of a save cut short.
+    // An older picture in another letter case, a JPEG placed by hand, the
+    // remains of a save cut short, and copies of the user's that only look so.
     QVERIFY(testfiles::writeBytes(folder + u"smithjohna.BMP"_s, "old"));
     QVERIFY(testfiles::writeBytes(folder + u"SmithJohnA.jpg"_s, "jpeg"));
-    QVERIFY(testfiles::writeBytes(folder + u"~smithjohna.bmp.k3x9qz"_s, "cut"));
-    QVERIFY(testfiles::writeBytes(folder + u"~Other.bmp.k3x9qz"_s, "not ours"));
+    QVERIFY(testfiles::writeBytes(folder + u"~smithjohna.bmp.smtmp-k3x9qz"_s, "cut"));
+    QVERIFY(testfiles::writeBytes(folder + u"~Other.bmp.smtmp-k3x9qz"_s, "not ours"));
+    QVERIFY(testfiles::writeBytes(folder + u"~SmithJohnA.bmp.backup"_s, "user's"));
+    QVERIFY(testfiles::writeBytes(folder + u"~SmithJohnA.bmp.k3x9qz"_s, "user's"));
 
     const PictureAssignment result = assignFencerImage(*fx.editor, picture(), u"Smith, John A", u"1");
     QCOMPARE(result.outcome, Outcome::Saved);
     QCOMPARE(result.savedPath, folder + u"smithjohna.BMP"_s);
     QCOMPARE(entries(folder),
-             (QStringList{u"SmithJohnA.jpg"_s, u"smithjohna.BMP"_s, u"~Other.bmp.k3x9qz"_s}));
+             (QStringList{u"SmithJohnA.jpg"_s, u"smithjohna.BMP"_s, u"~Other.bmp.smtmp-k3x9qz"_s,
+                          u"~SmithJohnA.bmp.backup"_s, u"~SmithJohnA.bmp.k3x9qz"_s}));
     const QByteArray bytes = testfiles::fileBytes(result.savedPath);
     QVERIFY(bytes.startsWith("BM"));
     QImage back;

@@ -194,16 +194,24 @@ void TestStripDestination::temporaryNames_data()
     QTest::addColumn<bool>("ours"); // a temporary of photo.jpg, removed as a leftover
 
     QTest::newRow("made for it") << temporaryNameFor(u"photo.jpg") << true;
-    QTest::newRow("written so") << u"~photo.jpg.k3x9qz"_s << true;
-    QTest::newRow("other letter case") << u"~PHOTO.JPG.K3X9QZ"_s << true;
+    QTest::newRow("written so") << u"~photo.jpg.smtmp-k3x9qz"_s << true;
+    QTest::newRow("other letter case") << u"~PHOTO.JPG.SMTMP-K3X9QZ"_s << true;
+    QTest::newRow("random part all digits") << u"~photo.jpg.smtmp-241217"_s << true;
     // A user's files, however close: deleting one would lose a picture.
-    QTest::newRow("another first character") << u"Xphoto.jpg.k3x9qz"_s << false;
-    QTest::newRow("no tilde") << u"photo.jpg.k3x9qz"_s << false;
-    QTest::newRow("another file's") << u"~photo.jpg2.k3x9qz"_s << false;
-    QTest::newRow("shorter suffix") << u"~photo.jpg.k3x9q"_s << false;
-    QTest::newRow("longer suffix") << u"~photo.jpg.k3x9qz7"_s << false;
-    QTest::newRow("no dot before the suffix") << u"~photo.jpgXk3x9qz"_s << false;
-    QTest::newRow("suffix outside our letters") << u"~photo.jpg.k3x9q_"_s << false;
+    QTest::newRow("another first character") << u"Xphoto.jpg.smtmp-k3x9qz"_s << false;
+    QTest::newRow("no tilde") << u"photo.jpg.smtmp-k3x9qz"_s << false;
+    QTest::newRow("another file's") << u"~photo.jpg2.smtmp-k3x9qz"_s << false;
+    QTest::newRow("shorter suffix") << u"~photo.jpg.smtmp-k3x9q"_s << false;
+    QTest::newRow("longer suffix") << u"~photo.jpg.smtmp-k3x9qz7"_s << false;
+    QTest::newRow("suffix outside our letters") << u"~photo.jpg.smtmp-k3x9q_"_s << false;
+    QTest::newRow("a letter that only folds to ours") << u"~photo.jpg.smtmp-k3x9q\u212A"_s << false;
+    // Without the mark, whatever follows the name.
+    QTest::newRow("unmarked, six letters") << u"~photo.jpg.backup"_s << false;
+    QTest::newRow("unmarked, six digits") << u"~photo.jpg.241217"_s << false;
+    QTest::newRow("unmarked, as earlier versions wrote") << u"~photo.jpg.k3x9qz"_s << false;
+    QTest::newRow("mark without its dot") << u"~photo.jpgsmtmp-k3x9qz"_s << false;
+    QTest::newRow("mark misspelt") << u"~photo.jpg.smtnp-k3x9qz"_s << false;
+    QTest::newRow("mark in a letter that only folds to it") << u"~photo.jpg.\u017Fmtmp-k3x9qz"_s << false;
 }
 
 void TestStripDestination::temporaryNames()

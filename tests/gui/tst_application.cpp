@@ -267,15 +267,16 @@ void TestApplication::startUpUnmutesTheSpeakers()
 
 void TestApplication::startUpSweepsLeftoversOfCutSaves()
 {
-    // Left by saves killed in an earlier run, a look-alike of the user's, and
-    // one a save running right now is writing.
+    // Left by saves killed in an earlier run, copies of the user's, and one
+    // a save running right now is writing.
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QList<std::pair<QString, QDateTime>> files = {
-        {dataFolder() + u"fencers.csv.aB3xY9"_s, now.addSecs(-3600)},
-        {dataFolder() + u"clubs.csv.QwErTy"_s, now.addSecs(-3600)},
-        {dataFolder() + u"Lists/Pool A.kpx.Ab12Cd"_s, now.addSecs(-3600)},
-        {dataFolder() + u"fencers.csv.bak"_s, now.addSecs(-3600)},
-        {dataFolder() + u"clubs.csv.NoWnOw"_s, now.addSecs(3600)},
+        {dataFolder() + u"~fencers.csv.smtmp-ab3xy9"_s, now.addSecs(-3600)},
+        {dataFolder() + u"~clubs.csv.smtmp-qwerty"_s, now.addSecs(-3600)},
+        {dataFolder() + u"Lists/~Pool A.kpx.smtmp-ab12cd"_s, now.addSecs(-3600)},
+        {dataFolder() + u"fencers.csv.copy01"_s, now.addSecs(-3600)},
+        {dataFolder() + u"graphics/pix/Fencer_Images/~Smith.jpg.backup"_s, now.addSecs(-3600)},
+        {dataFolder() + u"~clubs.csv.smtmp-nownow"_s, now.addSecs(3600)},
     };
     for (const auto &[path, modified] : files) {
         writeFile(path, "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\r\n");
@@ -288,6 +289,7 @@ void TestApplication::startUpSweepsLeftoversOfCutSaves()
     QVERIFY(!QFileInfo::exists(files[2].first));
     QVERIFY(QFileInfo::exists(files[3].first));
     QVERIFY(QFileInfo::exists(files[4].first));
+    QVERIFY(QFileInfo::exists(files[5].first));
 }
 
 void TestApplication::startUpKeepsTheScreenSaverAway()

@@ -103,8 +103,12 @@ void TestCurlFtpUpload::leftoversOfEarlierUploadsGo()
 {
     const QString folder = u"/Leftovers"_s;
     QVERIFY(QDir().mkpath(m_rig.server->diskPath(folder)));
-    const QStringList ours = {u"~pic.jpg.abc123"_s, u"~PIC.JPG.zz99xx"_s, u"~other.jpg.k3x9qz"_s};
-    const QStringList others = {u"~pic.jpg2.abc123"_s, u"~pic.jpg.abc12"_s, u"~pic.jpg.abc_23"_s};
+    const QStringList ours = {u"~pic.jpg.smtmp-abc123"_s, u"~PIC.JPG.smtmp-zz99xx"_s,
+                              u"~other.jpg.smtmp-k3x9qz"_s};
+    // Not ours: another file's, cut short, a sign in the random part, and
+    // copies without the mark.
+    const QStringList others = {u"~pic.jpg2.smtmp-abc123"_s, u"~pic.jpg.smtmp-abc12"_s,
+                                u"~pic.jpg.smtmp-abc_23"_s, u"~pic.jpg.backup"_s, u"~pic.jpg.abc123"_s};
     for (const QString &name : ours + others)
         QVERIFY(writeBytes(m_rig.server->diskPath(folder + u'/' + name), "cut"));
     const QString source = m_rig.localFile(u"pic.jpg"_s, "picture");

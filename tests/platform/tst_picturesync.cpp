@@ -150,7 +150,7 @@ std::unique_ptr<LoopbackFtpServer> ftpServerWithTree(LoopbackFtpOptions options 
 
 // A copy to the LAN cut short by another monitor: passed over, never
 // fetched, never named as a failure.
-const QString LanLeftover = u"~lanonly.jpg.k3x9qz"_s;
+const QString LanLeftover = u"~lanonly.jpg.smtmp-k3x9qz"_s;
 
 // The same pictures in every place: some only here, some everywhere, one
 // whose name differs only in letter case, and a temporary on the LAN.

@@ -359,10 +359,14 @@ void TestShareAccess::copyRemovesOnlyItsOwnLeftovers()
     OPEN_ACCESS(backend);
     const QString folder = shareOnDisk(backend) + u"/Pics"_s;
     // Two temporaries of cut copies of photo.jpg, then look-alikes that
-    // belong to other files or to nobody.
-    const QStringList theirs = {u"~photo.jpg.old"_s,   u"~photo.jpg2.ab12cd"_s, u"~photo.jpg.ab12cd.tmp"_s,
-                                u"~photo.jpg.ab12c"_s, u"photo.jpg.ab12cd"_s,   u"Xphoto.jpg.ab12cd"_s};
-    QVERIFY(createEntries(folder, theirs + QStringList{u"~photo.jpg.ab12cd"_s, u"~PHOTO.JPG.zz99yy"_s}));
+    // belong to other files or to nobody: copies a user made, and the
+    // unmarked temporaries of earlier versions.
+    const QStringList theirs = {
+        u"~photo.jpg.old"_s,         u"~photo.jpg2.smtmp-ab12cd"_s, u"~photo.jpg.smtmp-ab12cd.tmp"_s,
+        u"~photo.jpg.smtmp-ab12c"_s, u"photo.jpg.smtmp-ab12cd"_s,   u"Xphoto.jpg.smtmp-ab12cd"_s,
+        u"~photo.jpg.backup"_s,      u"~photo.jpg.241217"_s,        u"~photo.jpg.ab12cd"_s};
+    QVERIFY(createEntries(folder,
+                          theirs + QStringList{u"~photo.jpg.smtmp-ab12cd"_s, u"~PHOTO.JPG.SMTMP-zz99yy"_s}));
     const QString source = m_sources.filePath(u"source.bin"_s);
     QVERIFY(writeBytes(source, "new"));
 

@@ -1,11 +1,11 @@
 #include "filegroupwrite.h"
 
+#include "core/shares/sharetempname.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -38,15 +38,6 @@ std::filesystem::path nativePath(const QString &path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-QString temporaryNameFor(const QString &target)
-{
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString name = target + u'.';
-    for (qsizetype i = 0; i < kTemporarySuffixLength; ++i)
-        name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))]);
-    return name;
-}
-
 } // namespace
 
 QString resolvedFilePath(const QString &path)
@@ -58,19 +49,6 @@ QString resolvedFilePath(const QString &path)
         info.setFile(info.symLinkTarget());
     }
     return path;
-}
-
-bool isStagedTemporaryName(QStringView entry, QStringView targetName, Qt::CaseSensitivity nameCase)
-{
-    if (targetName.isEmpty() || entry.size() != targetName.size() + 1 + kTemporarySuffixLength)
-        return false;
-    if (!entry.startsWith(targetName, nameCase) || entry[targetName.size()] != u'.')
-        return false;
-    const QStringView suffix = entry.last(kTemporarySuffixLength);
-    return std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
-    });
 }
 
 QString syncToDisk(QFile &file)
@@ -111,9 +89,10 @@ bool FileGroupWrite::stage(const QString &path, const QByteArray &bytes)
     }
 
     // A name of our own, never an existing file: NewOnly refuses to open one.
+    const QFileInfo place(target);
     QFile file;
     for (int attempt = 0; attempt < kTemporaryNameAttempts && !file.isOpen(); ++attempt) {
-        file.setFileName(temporaryNameFor(target));
+        file.setFileName(place.dir().filePath(temporaryNameFor(place.fileName())));
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !file.exists()) {
             discard();
             return fail(target, file.errorString());

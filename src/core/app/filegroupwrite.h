@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 
 #include <functional>
 
@@ -34,7 +33,8 @@ public:
     explicit FileGroupWrite(StepHook hook = {});
     ~FileGroupWrite();
 
-    // Writes bytes into a new temporary file beside the target and syncs it.
+    // Writes bytes into a new temporary file beside the target and syncs it,
+    // named as every temporary of the program is (temporaryNameFor()).
     // A symbolic link is followed: the file it points to gets replaced.
     bool stage(const QString &path, const QByteArray &bytes);
     // The files the staged paths will replace, in staging order (links followed).
@@ -63,15 +63,6 @@ private:
 // The file a path stands for once symbolic links are followed; the path
 // itself when it is no link (or a loop of links).
 QString resolvedFilePath(const QString &path);
-
-// The length of the random part of a temporary file's name.
-inline constexpr qsizetype kTemporarySuffixLength = 6;
-
-// Whether a file name has the shape stage() gives the temporary file of the
-// target name: the name, a dot and six ASCII letters or digits. QSaveFile
-// names its temporaries the same way, with letters only.
-bool isStagedTemporaryName(QStringView entry, QStringView targetName,
-                           Qt::CaseSensitivity nameCase = Qt::CaseSensitive);
 
 // Flushes a file open for writing and syncs it to disk, as a save does before
 // the rename that makes it the file. "" when that worked or the file system

@@ -1,9 +1,12 @@
 #include "settingsfiles.h"
 
+#include "filegroupwrite.h"
 #include "settingstext.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
 
 SoundSettings readSoundSettings(QByteArrayView bytes)
 {
@@ -102,10 +105,19 @@ std::optional<QByteArray> readFileUpTo(const QString &path, qint64 maxBytes, boo
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    // A file the user made read-only stays as it is: the rename would
+    // replace it all the same.
+    if (const QFileInfo existing(resolvedFilePath(path)); existing.isFile() && !existing.isWritable()) {
+        if (error)
+            *error = u"%1 is read-only"_s.arg(existing.filePath());
+        return false;
+    }
+    // Staged as the database files are, so the temporary carries the mark
+    // the start-up sweep knows; QSaveFile's own names could be anyone's.
+    FileGroupWrite write;
+    if (write.stage(path, bytes) && write.commit())
         return true;
     if (error)
-        *error = file.errorString();
+        *error = write.errorString();
     return false;
 }

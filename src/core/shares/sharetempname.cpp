@@ -3,12 +3,27 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 namespace {
 
 constexpr QStringView SuffixAlphabet = u"abcdefghijklmnopqrstuvwxyz0123456789";
+
+// Letter case of ASCII only: no other character may stand in for one of
+// the mark's or the random part's.
+char16_t asciiLower(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+}
+
+bool equalsIgnoringAsciiCase(QStringView text, QStringView lower)
+{
+    return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(),
+                                                     [](QChar a, QChar b) { return asciiLower(a) == b; });
+}
 
 } // namespace
 
@@ -17,20 +32,21 @@ QString temporaryNameFor(QStringView name)
     QString suffix(kShareTemporarySuffixLength, Qt::Uninitialized);
     for (QChar &c : suffix)
         c = SuffixAlphabet[QRandomGenerator::global()->bounded(int(SuffixAlphabet.size()))];
-    return u'~' + name.toString() + u'.' + suffix;
+    return u'~' + name.toString() + kTemporaryMark + suffix;
 }
 
-bool isTemporaryNameOf(QStringView entry, QStringView name)
+bool isTemporaryNameOf(QStringView entry, QStringView name, Qt::CaseSensitivity nameCase)
 {
-    // "~" + name + "." + suffix
-    if (entry.size() != name.size() + 2 + kShareTemporarySuffixLength || !entry.startsWith(u'~'))
+    // "~" + name + mark + suffix
+    if (entry.size() != name.size() + kTemporaryNameOverhead || !entry.startsWith(u'~'))
         return false;
-    if (entry.mid(1, name.size()).compare(name, Qt::CaseInsensitive) != 0 || entry[name.size() + 1] != u'.')
+    if (entry.sliced(1, name.size()).compare(name, nameCase) != 0)
         return false;
-    for (QChar c : entry.last(kShareTemporarySuffixLength))
-        if (!SuffixAlphabet.contains(c.toLower()))
-            return false;
-    return true;
+    if (!equalsIgnoringAsciiCase(entry.sliced(1 + name.size(), kTemporaryMark.size()), kTemporaryMark))
+        return false;
+    const QStringView suffix = entry.last(kShareTemporarySuffixLength);
+    return std::all_of(suffix.begin(), suffix.end(),
+                       [](QChar c) { return SuffixAlphabet.contains(QChar(asciiLower(c))); });
 }
 
 QString renameOverTarget(const QString &temporary, const QString &target)

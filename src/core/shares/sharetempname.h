@@ -3,18 +3,30 @@
 #include <QString>
 #include <QStringView>
 
-// A copy to a share first writes "~" + name + "." + six random lower-case
-// letters or digits, then renames that over the name. The shape is strict so
-// that clearing the leftovers of a cut copy only ever meets our own files:
-// "~photo.jpg.k3x9qz" belongs to photo.jpg, "~photo.jpg2.k3x9qz" does not.
+// Every save and every copy to a share first writes "~" + name + ".smtmp-" +
+// six random lower-case letters or digits beside the name, then renames that
+// over the name. The mark ".smtmp-" (this program's temporary) is what tells
+// such a file from a copy the user made, whatever that copy is called: the
+// start-up sweep and the clearing of a cut copy's remains take only names
+// that carry it, and only for the one name: "~photo.jpg.smtmp-k3x9qz"
+// belongs to photo.jpg, "~photo.jpg2.smtmp-k3x9qz" and "~photo.jpg.k3x9qz"
+// do not. The "~" keeps the file out of every picture look-up (key + ".*").
 QString temporaryNameFor(QStringView name);
 
-// The length of the random part of such a name.
+// The mark, and the length of the random part after it.
+inline constexpr QStringView kTemporaryMark = u".smtmp-";
 inline constexpr qsizetype kShareTemporarySuffixLength = 6;
+// What a temporary's name adds to the name: the "~", the mark, the random part.
+inline constexpr qsizetype kTemporaryNameOverhead = 1 + kTemporaryMark.size() + kShareTemporarySuffixLength;
+// A picture name of 240 characters still has a temporary within the 255
+// bytes a file name may have here, on a Windows share and on FTP servers.
+static_assert(240 + kTemporaryNameOverhead <= 255);
 
-// Whether `entry` has the shape temporaryNameFor(name) gives, ignoring letter
-// case as the shares do.
-bool isTemporaryNameOf(QStringView entry, QStringView name);
+// Whether `entry` has the shape temporaryNameFor(name) gives. The mark and
+// the random part ignore letter case, as the shares do; the name does too
+// unless asked otherwise.
+bool isTemporaryNameOf(QStringView entry, QStringView name,
+                       Qt::CaseSensitivity nameCase = Qt::CaseInsensitive);
 
 // Puts a finished local temporary file in the target's place in one step,
 // replacing the file there (QFile::rename() would refuse to). On failure the

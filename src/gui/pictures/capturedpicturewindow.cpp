@@ -1,8 +1,10 @@
 #include "capturedpicturewindow.h"
 
 #include "core/app/apptitle.h"
+#include "core/app/settingsfiles.h"
 #include "stretchedimage.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -11,7 +13,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -118,18 +119,17 @@ void CapturedPictureWindow::mnuSaveClick()
     const QString file = m_chooseSaveFile(this);
     if (file.isEmpty())
         return;
-    // Through a temporary file: a save that fails keeps the file it would
-    // have replaced.
-    QSaveFile out(file);
-    QImageWriter writer(&out, "jpeg");
+    // Encoded first, then written through a temporary file as every save
+    // is: a save that fails keeps the file it would have replaced.
+    QBuffer jpeg;
+    jpeg.open(QIODevice::WriteOnly);
+    QImageWriter writer(&jpeg, "jpeg");
     writer.setQuality(kJpegQuality);
     QString problem;
-    if (!out.open(QIODevice::WriteOnly))
-        problem = out.errorString();
-    else if (!writer.write(m_picture))
+    if (!writer.write(m_picture))
         problem = writer.errorString();
-    else if (!out.commit())
-        problem = out.errorString();
+    else if (!writeFileAtomically(file, jpeg.data(), &problem) && problem.isEmpty())
+        problem = u"not written"_s;
     if (!problem.isEmpty())
         m_showMessage(QString::fromUtf16(kProgramTitle),
                       u"The picture could not be saved as %1: %2"_s.arg(file, problem));
