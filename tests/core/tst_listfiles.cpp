@@ -286,25 +286,46 @@ void TestListFiles::refusesFileNamesAShareRefuses_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("savedAs"); // "" when refused
+    QTest::addColumn<QString>("why");     // in the refusal
 
-    QTest::newRow("colon") << u"a:b.kpx"_s << QString();
-    QTest::newRow("question mark") << u"what?.kpx"_s << QString();
-    QTest::newRow("bar") << u"x|y.kpx"_s << QString();
-    QTest::newRow("backslash") << u"a\\b.kpx"_s << QString();
-    QTest::newRow("trailing dot") << u"list."_s << QString();
-    QTest::newRow("trailing blank") << u"list "_s << QString();
-    QTest::newRow("plain with blanks") << u"Pool 1 Men's Epee.kpx"_s << u"Pool 1 Men's Epee.kpx"_s;
+    const QString character = u"cannot hold the character "_s;
+    QTest::newRow("colon") << u"a:b.kpx"_s << QString() << character + u"':'"_s;
+    QTest::newRow("question mark") << u"what?.kpx"_s << QString() << character + u"'?'"_s;
+    QTest::newRow("bar") << u"x|y.kpx"_s << QString() << character + u"'|'"_s;
+    QTest::newRow("backslash") << u"a\\b.kpx"_s << QString() << character + u"'\\'"_s;
+    QTest::newRow("double quote") << u"say \"hi\".kpx"_s << QString() << character + u"'\"'"_s;
+    QTest::newRow("tab") << u"a\tb.kpx"_s << QString() << character + u"U+0009"_s;
+    const QString end = u"ends with a dot or a blank"_s;
+    QTest::newRow("trailing dot") << u"list."_s << QString() << end;
+    QTest::newRow("trailing blank") << u"list "_s << QString() << end;
+    // Windows device names, whatever the case and whatever follows a dot.
+    const QString device = u"a name Windows keeps for a device"_s;
+    QTest::newRow("CON") << u"CON"_s << QString() << device;
+    QTest::newRow("con.kpx") << u"con.kpx"_s << QString() << device;
+    QTest::newRow("Nul.txt") << u"Nul.txt"_s << QString() << device;
+    QTest::newRow("CON.2") << u"CON.2"_s << QString() << device;
+    QTest::newRow("blank before the dot") << u"PRN .kpx"_s << QString() << device;
+    QTest::newRow("AUX") << u"AUX.kpx"_s << QString() << device;
+    QTest::newRow("COM1") << u"COM1.kpx"_s << QString() << device;
+    QTest::newRow("lpt9") << u"lpt9"_s << QString() << device;
+    QTest::newRow("COM superscript one") << u"COM\u00b9.kpx"_s << QString() << device;
+    QTest::newRow("device name inside a longer name") << u"CONSOLE.kpx"_s << u"CONSOLE.kpx"_s << QString();
+    QTest::newRow("COM10") << u"COM10.kpx"_s << u"COM10.kpx"_s << QString();
+    QTest::newRow("device name after a word") << u"Pool CON.kpx"_s << u"Pool CON.kpx"_s << QString();
+    QTest::newRow("plain with blanks")
+        << u"Pool 1 Men's Epee.kpx"_s << u"Pool 1 Men's Epee.kpx"_s << QString();
     // Load List and the picker take ".kpx" exactly.
-    QTest::newRow("capital extension") << u"CAPS.KPX"_s << u"CAPS.kpx"_s;
-    QTest::newRow("mixed-case extension") << u"list.Kpx"_s << u"list.kpx"_s;
-    QTest::newRow("no extension") << u"day one"_s << u"day one.kpx"_s;
-    QTest::newRow("another extension") << u"notes.txt"_s << u"notes.txt.kpx"_s;
+    QTest::newRow("capital extension") << u"CAPS.KPX"_s << u"CAPS.kpx"_s << QString();
+    QTest::newRow("mixed-case extension") << u"list.Kpx"_s << u"list.kpx"_s << QString();
+    QTest::newRow("no extension") << u"day one"_s << u"day one.kpx"_s << QString();
+    QTest::newRow("another extension") << u"notes.txt"_s << u"notes.txt.kpx"_s << QString();
 }
 
 void TestListFiles::refusesFileNamesAShareRefuses()
 {
     QFETCH(QString, name);
     QFETCH(QString, savedAs);
+    QFETCH(QString, why);
     const bool refused = savedAs.isEmpty();
 
     ListsFixture fx;
@@ -313,9 +334,12 @@ void TestListFiles::refusesFileNamesAShareRefuses()
     const SaveListResult result = saveList(*fx.editor, [&] { return path; });
     QCOMPARE(result.outcome, refused ? SaveListResult::Outcome::Refused : SaveListResult::Outcome::Saved);
     QCOMPARE(result.message.isEmpty(), !refused);
+    QVERIFY2(result.message.contains(why), qPrintable(result.message));
     QVERIFY(result.refreshPicker);
     const QStringList written = QDir(fx.folders.listsFolder()).entryList(QDir::Files);
     if (refused) {
+        QVERIFY2(result.message.startsWith(u"The file name \"%1\" "_s.arg(name)), qPrintable(result.message));
+        QCOMPARE(result.title, u"List not saved"_s);
         QCOMPARE(written, QStringList());
         return;
     }

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void matchesAndAddsToTheDatabase();
     void refusesBrokenFiles_data();
     void refusesBrokenFiles();
+    void fileWithoutAFencerKeepsTheRows_data();
+    void fileWithoutAFencerKeepsTheRows();
     void readsUpToTheLimits_data();
     void readsUpToTheLimits();
     void entities_data();
@@ -324,6 +326,25 @@ void TestPoolImport::refusesBrokenFiles_data()
     QTest::newRow("a long comment before the first element")
         << "<?xml version=\"1.0\"?><!--" + QByteArray(3000, '-').replace("--", "-.") + "--><P/>"
         << u"more than 2 KB before the first element"_s;
+    // The first tag counts within the first 2 KB; what made it too long is named.
+    const QByteArray fencer = "<Fencer><LastName>Doe</LastName></Fencer>";
+    QTest::newRow("an 8 MB attribute on the first element")
+        << "<?xml version=\"1.0\"?>\n<!-- pool -->\n<P id=\"1\" note=\"" +
+               QByteArray(8 * 1024 * 1024 - 100, 'x') + "\">" + fencer + "</P>"
+        << u"an attribute (\"note\") of the first tag that runs past the first 2 KB of the file"_s;
+    QByteArray wide = "<P";
+    for (int n = 0; n < 10000; ++n)
+        wide += " a" + QByteArray::number(n) + "='" + QByteArray::number(n) + "'";
+    QTest::newRow("10000 attributes on the first element")
+        << wide + ">" + fencer + "</P>" << u"a tag with more than 64 attributes"_s;
+    const QString wideText = QString::fromLatin1(wide + ">" + fencer + "</P>");
+    QTest::newRow("10000 attributes on the first element, UTF-16")
+        << QByteArray("\xff\xfe") +
+               QByteArray(reinterpret_cast<const char *>(wideText.utf16()), wideText.size() * 2)
+        << u"a tag with more than 64 attributes"_s;
+    QTest::newRow("a first element of a long name")
+        << "<P" + QByteArray(3000, 'p') + ">" + fencer + "</P" + QByteArray(3000, 'p') + ">"
+        << u"a first tag that runs past the first 2 KB of the file"_s;
     QTest::newRow("parameter entity") << declaredPool("<!ENTITY % p \"<!ENTITY n 'Doe'>\"> %p;", "&n;")
                                       << u"parameter entities or attribute lists"_s;
     QTest::newRow("attribute list") << declaredPool("<!ATTLIST Fencer a CDATA 'x'>", "Doe")
@@ -351,6 +372,48 @@ void TestPoolImport::refusesBrokenFiles()
     QCOMPARE(fx.database.fencers().count(), fencers);
     // A refused pool leaves the editor as it was, its type included.
     QCOMPARE(fx.editor->tournamentType(), 1);
+}
+
+void TestPoolImport::fileWithoutAFencerKeepsTheRows_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("what"); // after the file name in the message
+
+    QTest::newRow("no byte") << QByteArray() << u"is empty"_s;
+    QTest::newRow("an event without fencers") << poolXml({}) << u"holds no fencer"_s;
+    QTest::newRow("elements nested 64 deep")
+        << "<?xml version=\"1.0\"?>" + QByteArray("<a>").repeated(kMaxPoolDepth - 1) + "<b>deep</b>" +
+               QByteArray("</a>").repeated(kMaxPoolDepth - 1)
+        << u"holds no fencer"_s;
+    QTest::newRow("100000 sibling elements")
+        << "<P>" + QByteArray("<a>x</a>").repeated(100000) + "</P>" << u"holds no fencer"_s;
+}
+
+void TestPoolImport::fileWithoutAFencerKeepsTheRows()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, what);
+    ListsFixture fx;
+    QCOMPARE(load(fx, writePool(fx,
+                                poolXml({{u"1"_s, u"Jane"_s, u""_s, u"Doe"_s, u""_s, u""_s, {}},
+                                         {u"2"_s, u"Ann"_s, u"B"_s, u"Brown"_s, u""_s, u""_s, {}}}),
+                                u"good.pfti"_s))
+                 .message,
+             QString());
+    fx.editor->selectRow(1);
+    const CompetitorTable competitors = fx.editor->competitors();
+    const EditorRow second = fx.editor->row(1);
+    const int fencers = fx.database.fencers().count();
+
+    const QString path = writePool(fx, bytes);
+    const LoadListResult loaded = load(fx, path);
+    QCOMPARE(loaded.message, u"The pool file \"%1\" %2; no row was filled from it."_s.arg(path, what));
+    QVERIFY(loaded.steps.isEmpty());
+    QCOMPARE(fx.editor->competitors(), competitors);
+    QCOMPARE(fx.editor->row(1), second);
+    QCOMPARE(fx.editor->selectedRow(), 1);
+    QCOMPARE(fx.editor->tournamentType(), 2);
+    QCOMPARE(fx.database.fencers().count(), fencers);
 }
 
 void TestPoolImport::readsUpToTheLimits_data()

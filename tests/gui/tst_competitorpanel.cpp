@@ -298,6 +298,10 @@ void TestCompetitorPanel::loadThatReadsNothingKeepsTheRows_data()
     QTest::newRow("over 1 MB") << u"huge.kpx"_s << QByteArray(1024 * 1024 + 1, ' ') << u"larger than 1 MB"_s;
     QTest::newRow("refused pool") << u"pool.pfti"_s << QByteArray("<PoolData><Fencer>")
                                   << u"could not be read"_s;
+    QTest::newRow("empty pool") << u"empty.pfti"_s << QByteArray() << u"is empty"_s;
+    QTest::newRow("pool without a fencer")
+        << u"nofencer.pfti"_s << "<PoolData>" + QByteArray("<a>x</a>").repeated(100000) + "</PoolData>"
+        << u"holds no fencer"_s;
 }
 
 void TestCompetitorPanel::loadThatReadsNothingKeepsTheRows()

@@ -6,14 +6,17 @@
 #include "gui/database/previewbox.h"
 #include "gui/database/searchbox.h"
 
+#include "support/drawnpicture.h"
 #include "support/filebytes.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -120,6 +123,9 @@ void TestDatabasePanel::initTestCase()
         QVERIFY(QDir().mkpath(path));
     QVERIFY(writePicture(m_folders.fencerImagesFolder() + u"SmithJohn.bmp"_s, Qt::red));
     QVERIFY(writeBytes(m_folders.fencerImagesFolder() + u"JonesMary.jpg"_s, "not a picture"));
+    // 8000 x 6000 pixels, more than Qt decodes.
+    QVERIFY(writeBytes(m_folders.fencerImagesFolder() + u"SmithAnna.bmp"_s,
+                       testpictures::bitmapHeadersOnly(8000, 6000)));
     QVERIFY(writePicture(m_folders.clubLogosFolder() + u"NYAC.bmp"_s, Qt::blue));
     QVERIFY(writePicture(m_folders.flagFolder + u"fra.bmp"_s, Qt::green));
 }
@@ -220,14 +226,22 @@ void TestDatabasePanel::typingSearchesAndPreviews_data()
     QTest::addColumn<int>("selected");
     QTest::addColumn<QColor>("preview");
     QTest::addColumn<bool>("deletable");
+    QTest::addColumn<QString>("refusal"); // for the status line; "" when none
 
     QTest::newRow("prefix in any case finds the picture")
-        << u""_s << u"smi"_s << 1 << QColor(Qt::red) << true;
-    QTest::newRow("no picture file empties the preview") << u"smi"_s << u"ber"_s << 3 << QColor() << false;
-    QTest::newRow("a file that is no picture keeps the preview")
-        << u"smi"_s << u"jon"_s << 0 << QColor(Qt::red) << true;
+        << u""_s << u"smi"_s << 1 << QColor(Qt::red) << true << QString();
+    QTest::newRow("no picture file empties the preview")
+        << u"smi"_s << u"ber"_s << 3 << QColor() << false << QString();
+    // A file found that cannot be shown can still be deleted, and says why
+    // the preview is empty.
+    QTest::newRow("a file that is no picture") << u"smi"_s << u"jon"_s << 0 << QColor() << true
+                                               << u"JonesMary.jpg not loaded: Unsupported image format"_s;
+    QTest::newRow("a picture too large to decode")
+        << u"smi"_s << u"smith, a"_s << 2 << QColor() << true
+        << u"SmithAnna.bmp not loaded: 8000 × 6000 pixels need 184 MB, more than the %1 MB allowed"_s.arg(
+               QImageReader::allocationLimit());
     QTest::newRow("no match empties the preview, Delete stays")
-        << u"smi"_s << u"zz"_s << 1 << QColor() << true;
+        << u"smi"_s << u"zz"_s << 1 << QColor() << true << QString();
 }
 
 void TestDatabasePanel::typingSearchesAndPreviews()
@@ -237,6 +251,7 @@ void TestDatabasePanel::typingSearchesAndPreviews()
     QFETCH(int, selected);
     QFETCH(QColor, preview);
     QFETCH(bool, deletable);
+    QFETCH(QString, refusal);
 
     SearchBox *name = m_panel->txtSearchName();
     name->setFocus();
@@ -245,12 +260,16 @@ void TestDatabasePanel::typingSearchesAndPreviews()
         QTest::keyClicks(name, before);
     // Typing over the whole text never leaves the box empty in between.
     name->selectAll();
+    QSignalSpy refused(m_panel, &DatabasePanel::previewRefused);
     // Every key reaches the box: typing is what the box is for.
     QTest::keyClicks(name, typed);
     QCOMPARE(name->text(), typed);
     QCOMPARE(m_panel->lvwFencerData()->selectedRow(), selected);
     QCOMPARE(previewColour(m_panel->imgFencer()), preview);
     QCOMPARE(m_panel->isFencerPixDeletable(), deletable);
+    QCOMPARE(refused.isEmpty(), refusal.isEmpty());
+    if (!refusal.isEmpty())
+        QCOMPARE(refused.last().at(0).toString(), refusal);
 }
 
 void TestDatabasePanel::countryBox_data()

@@ -12,9 +12,11 @@
 #include "gui/pictures/cameracapture.h"
 #include "platform/epollstripsockets.h"
 #include "platform/openalsounddevice.h"
+#include "support/drawnpicture.h"
 #include "support/fakecamerasource.h"
 #include "support/filebytes.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImageReader>
@@ -62,6 +64,8 @@ private Q_SLOTS:
     void deleteAsksAndFollowsTheAnswer_data();
     void deleteAsksAndFollowsTheAnswer();
     void deleteWithoutAFileAsksNothing();
+    void pictureThatCannotBeShownCanBeDeleted_data();
+    void pictureThatCannotBeShownCanBeDeleted();
     void deleteWithoutAnEntryOnlyClearsThePicture_data();
     void deleteWithoutAnEntryOnlyClearsThePicture();
     void captureStoresTheFrameUnderTheKey_data();
@@ -340,6 +344,66 @@ void TestPictureButtons::deleteWithoutAFileAsksNothing()
     QVERIFY(!buttons()->cmdDeleteClubLogo()->isEnabled());
     QVERIFY(!database()->imgClub()->hasPicture());
     QVERIFY(competitors()->txtClub(0)->font().bold());
+}
+
+void TestPictureButtons::pictureThatCannotBeShownCanBeDeleted_data()
+{
+    QTest::addColumn<PictureKind>("kind");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("file"); // in the kind's picture folder
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("picture over Qt's allocation limit")
+        << PictureKind::FencerPicture << u"Jones"_s << u"JonesMaryAnn.bmp"_s
+        << testpictures::bitmapHeadersOnly(8000, 6000)
+        << u"8000 × 6000 pixels need 184 MB, more than the %1 MB allowed"_s.arg(
+               QImageReader::allocationLimit());
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    QBuffer jpeg;
+    jpeg.open(QIODevice::WriteOnly);
+    photo.save(&jpeg, "JPG");
+    QTest::newRow("JPEG cut off in its headers")
+        << PictureKind::FencerPicture << u"Jones"_s << u"JonesMaryAnn.jpg"_s << jpeg.data().first(100)
+        << u"Unable to read image data"_s;
+    QTest::newRow("logo that is no picture")
+        << PictureKind::ClubLogo << u"Club B"_s << u"CB.gif"_s << QByteArray("these are words")
+        << u"Unsupported image format"_s;
+}
+
+void TestPictureButtons::pictureThatCannotBeShownCanBeDeleted()
+{
+    QFETCH(PictureKind, kind);
+    QFETCH(QString, search);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const bool fencer = kind == PictureKind::FencerPicture;
+    const QString path =
+        dataFolder() + (fencer ? u"graphics/pix/Fencer_Images/"_s : u"graphics/pix/Club_Logos/"_s) + file;
+    QVERIFY(writeBytes(path, bytes));
+
+    // The search finds the file: the preview stays empty, the status line
+    // says why, and Delete is on.
+    prepareRow(kind, search);
+    QVERIFY(!(fencer ? database()->imgFencer() : database()->imgClub())->hasPicture());
+    QCOMPARE(buttons()->lblStatus()->text(), file + u" not loaded: "_s + reason);
+    QPushButton *deleteButton = fencer ? buttons()->cmdDeleteFencerPix() : buttons()->cmdDeleteClubLogo();
+    QVERIFY(deleteButton->isEnabled());
+
+    QStringList asked;
+    buttons()->setConfirm([&](const QString &title, const QString &text) {
+        asked << title << text;
+        return true;
+    });
+    QTest::mouseClick(deleteButton, Qt::LeftButton);
+    QCOMPARE(asked, (QStringList{u"Delete Image"_s, u"Delete "_s + file + u'?'}));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(buttons()->lblStatus()->text(), file + u" deleted"_s);
+    QVERIFY(!deleteButton->isEnabled());
+    // Only that file went.
+    QVERIFY(QFile::exists(dataFolder() + u"graphics/pix/Fencer_Images/SmithJohn.jpg"_s));
 }
 
 void TestPictureButtons::deleteWithoutAnEntryOnlyClearsThePicture_data()

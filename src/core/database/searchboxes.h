@@ -42,7 +42,8 @@ struct BoxSearch
     int row = -1; // select this entry and scroll it into view; -1: leave the selection
     PreviewUpdate preview;
     // The box's Delete button follows the preview only after a match (row >= 0):
-    // enabled exactly when the preview box then holds a picture.
+    // enabled exactly when a file was found (Show), shown or not, since the
+    // delete acts on that file.
 };
 
 // The name and club boxes, on every text change: the first entry whose text

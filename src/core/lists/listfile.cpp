@@ -155,6 +155,29 @@ QString unwritableValueMessage(const CompetitorTable &competitors)
     return {};
 }
 
+namespace {
+
+// Windows takes these names for devices, in any letter case and whatever
+// follows the first dot ("con.kpx", "CON.2.kpx"), and older versions also
+// with blanks before that dot. The superscript digits count as digits there.
+bool isWindowsDeviceName(QStringView name)
+{
+    QStringView stem = name.first(name.contains(u'.') ? name.indexOf(u'.') : name.size());
+    while (stem.endsWith(u' '))
+        stem.chop(1);
+    for (const char16_t *device : {u"CON", u"PRN", u"AUX", u"NUL"}) {
+        if (stem.compare(device, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    if (stem.size() != 4 || !(stem.first(3).compare(u"COM", Qt::CaseInsensitive) == 0 ||
+                              stem.first(3).compare(u"LPT", Qt::CaseInsensitive) == 0))
+        return false;
+    static constexpr QStringView kDeviceDigits = u"0123456789\u00b9\u00b2\u00b3";
+    return kDeviceDigits.contains(stem[3]);
+}
+
+} // namespace
+
 QString refusedFileNameMessage(QStringView path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
@@ -162,12 +185,20 @@ QString refusedFileNameMessage(QStringView path)
     static constexpr QStringView kRefused = u"\\/:*?\"<>|";
     for (const QChar c : name) {
         if (kRefused.contains(c) || c.unicode() < 0x20) {
+            // A control character would not show between quotes.
+            const QString character =
+                c.unicode() < 0x20
+                    ? u"U+"_s + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0')
+                    : u"'%1'"_s.arg(c);
             return u"The file name \"%1\" cannot hold the character %2: the strip PCs could not read the "
-                   "list. Choose another name."_s.arg(name, QString(c));
+                   "list. Choose another name."_s.arg(name, character);
         }
     }
     if (name.endsWith(u'.') || name.endsWith(u' '))
         return u"The file name \"%1\" ends with a dot or a blank, which the strip PCs cannot read. Choose "
                "another name."_s.arg(name);
+    if (isWindowsDeviceName(name))
+        return u"The file name \"%1\" is a name Windows keeps for a device, which the strip PCs cannot "
+               "store. Choose another name."_s.arg(name);
     return {};
 }

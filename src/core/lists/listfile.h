@@ -68,5 +68,6 @@ QString unwritableValueMessage(const CompetitorTable &competitors);
 inline constexpr auto kCannotSaveTitle = u"List not saved";
 
 // Why a Windows share would refuse the file name (its last path part), or ""
-// when it would take it.
+// when it would take it: a character Windows names cannot hold, a dot or a
+// blank at the end, or a device name such as "CON" or "LPT1".
 QString refusedFileNameMessage(QStringView path);

@@ -132,11 +132,20 @@ PoolFileRead readPoolFileAt(const QString &path)
         read.message = u"The pool file \"%1\" could not be opened."_s.arg(path);
         return read;
     }
+    if (bytes->isEmpty()) {
+        read.message = u"The pool file \"%1\" is empty; no row was filled from it."_s.arg(path);
+        return read;
+    }
     QString error;
     read.pool = readPoolFile(*bytes, &error);
-    if (!read.pool)
+    if (!read.pool) {
         read.message =
             u"The pool file \"%1\" could not be read (%2); no row was filled from it."_s.arg(path, error);
+    } else if (read.pool->fencers.isEmpty()) {
+        // Well-formed, but nothing in it for the list: the rows stay.
+        read.pool.reset();
+        read.message = u"The pool file \"%1\" holds no fencer; no row was filled from it."_s.arg(path);
+    }
     return read;
 }
 

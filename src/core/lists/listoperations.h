@@ -57,7 +57,9 @@ void fillFromListFile(CompetitorEditor &editor, const ListFileContents &contents
 // is refused unread.
 inline constexpr qint64 kMaxPoolFileBytes = 8 * 1024 * 1024;
 
-// A pool file read whole and parsed, or the message that says why not.
+// A pool file read whole and parsed, or the message that says why not: as
+// well as a file that cannot be read, an empty one and one without a fencer
+// give none.
 struct PoolFileRead
 {
     std::optional<PoolFile> pool;

@@ -6,8 +6,10 @@
 #include "core/database/placeholders.h"
 #include "core/pictures/picturekeys.h"
 #include "picturelookup.h"
+#include "poolfirsttag.h"
 
 #include <QIODevice>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -44,6 +46,7 @@ public:
 
     void allow(qsizetype bytes) { m_allowance = std::max<qsizetype>(bytes, 0); }
     qsizetype served() const { return m_served; }
+    QByteArrayView servedBytes() const { return m_bytes.first(m_served); }
     bool cutShort() const { return m_cutShort; }
     qint64 size() const override { return m_bytes.size(); }
 
@@ -113,13 +116,20 @@ private:
         m_device.allow(m_prolog ? kMaxPrologBytes - m_device.served() : pieceBytes());
         const QXmlStreamReader::TokenType token = m_reader.readNext();
         if (m_device.cutShort()) {
-            m_reader.raiseError(
-                m_prolog ? u"more than %1 KB before the first element"_s.arg(kMaxPrologBytes / 1024)
-                         : u"a tag, text or comment longer than %1 KB"_s.arg(pieceBytes() / 1024));
+            m_reader.raiseError(m_prolog
+                                    ? prologRefusal()
+                                    : u"a tag, text or comment longer than %1 KB"_s.arg(pieceBytes() / 1024));
             return;
         }
         if (m_reader.hasError())
             return;
+        // Without a declaration the start of the document is no text of
+        // its own, though the reader has looked ahead by then.
+        if (m_prolog)
+            m_prologTokenEnd =
+                token == QXmlStreamReader::StartDocument && m_reader.documentVersion().isEmpty()
+                    ? 0
+                    : m_reader.characterOffset();
         // The declaration and the document type come only before the first
         // element, among comments and processing instructions.
         const bool prologToken = token == QXmlStreamReader::StartDocument || token == QXmlStreamReader::DTD ||
@@ -222,6 +232,28 @@ private:
             m_sink.text(m_reader.text(), m_entries++, parent);
     }
 
+    // Why the file ran past its allowance before the first element ended:
+    // the first tag itself is named when the reader was inside it.
+    QString prologRefusal() const
+    {
+        const QByteArrayView served = m_device.servedBytes();
+        const std::optional<QStringConverter::Encoding> encoding =
+            QStringConverter::encodingForData(served, u'<');
+        QStringDecoder decode = encoding ? QStringDecoder(*encoding)
+                                         : QStringDecoder(m_reader.documentEncoding().toLatin1().constData());
+        const QString text = decode.isValid() ? decode(served) : QString::fromUtf8(served);
+        const FirstTagCut cut =
+            firstTagCut(QStringView(text).sliced(std::min(m_prologTokenEnd, text.size())));
+        if (!cut.inTag)
+            return u"more than %1 KB before the first element"_s.arg(kMaxPrologBytes / 1024);
+        if (cut.attributes > kMaxAttributes)
+            return u"a tag with more than %1 attributes"_s.arg(kMaxAttributes);
+        if (!cut.openAttribute.isEmpty())
+            return u"an attribute (\"%1\") of the first tag that runs past the first %2 KB of the file"_s.arg(
+                cut.openAttribute, QString::number(kMaxPrologBytes / 1024));
+        return u"a first tag that runs past the first %1 KB of the file"_s.arg(kMaxPrologBytes / 1024);
+    }
+
     // Text can outgrow the file only through declared entities.
     void countText(qsizetype chars)
     {
@@ -260,6 +292,7 @@ private:
     QList<OpenElement> m_open; // the first m_depth are open, innermost last
     qsizetype m_depth = 0;
     bool m_prolog = true;
+    qint64 m_prologTokenEnd = 0; // characters read up to the end of the last token before the first element
     bool m_seenDocumentType = false;
     bool m_entitiesDeclared = false;
     qsizetype m_entityText = 0;

@@ -43,8 +43,9 @@ PictureFileLoad loadPictureFile(const QString &file)
     const QImage::Format format = reader.imageFormat();
     PictureFileLoad load;
     load.image = reader.read();
-    if (!load.image.isNull() || reader.error() == QImageReader::UnsupportedFormatError)
+    if (!load.image.isNull())
         return load;
+    load.noPicture = reader.error() == QImageReader::UnsupportedFormatError;
     const QString name = QFileInfo(file).fileName();
     const int limitMegabytes = QImageReader::allocationLimit();
     const qint64 needed = size.isValid() ? imageBytes(size, format) : 0;

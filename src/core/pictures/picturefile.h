@@ -13,12 +13,14 @@
 // allocation limit, what a bitmap's 32-bit size field can state.
 qint64 maxPictureFileBytes();
 
-// A picture file as "Browse" takes it.
+// A picture file as "Browse" and the search previews take it.
 struct PictureFileLoad
 {
     QImage image;
-    // Why a picture was not loaded, for the status line; "" when it was, and
-    // when the file is no picture at all (nothing to explain but the choice).
+    // Why the picture was not loaded, for the status line; "" when it was.
     QString refusal;
+    // The file is no picture Qt knows at all. A file the user chose needs no
+    // word beyond the choice; one found under a picture key does.
+    bool noPicture = false;
 };
 PictureFileLoad loadPictureFile(const QString &file);

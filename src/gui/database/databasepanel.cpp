@@ -273,14 +273,26 @@ void DatabasePanel::setClubLogoDeletable(bool deletable)
     Q_EMIT clubLogoDeletableChanged(deletable);
 }
 
+void DatabasePanel::showPictureOrLogo(PreviewBox *box, const PreviewUpdate &preview)
+{
+    // A file that cannot be shown is the found entry's all the same: the box
+    // must not go on showing another entry's picture beside it, and the user
+    // is told why it stays empty.
+    if (const QString refusal = box->apply(preview); !refusal.isEmpty()) {
+        box->clear();
+        Q_EMIT previewRefused(refusal);
+    }
+}
+
 void DatabasePanel::txtSearchNameChange()
 {
     const BoxSearch search = searchNameBox(m_database.fencers(), m_pictures, m_txtSearchName->text());
     if (search.row >= 0)
         m_lvwFencerData->selectEntry(search.row);
-    m_imgFencer->apply(search.preview);
+    showPictureOrLogo(m_imgFencer, search.preview);
+    // Delete acts on the file found, whether or not it could be shown.
     if (search.row >= 0)
-        setFencerPixDeletable(m_imgFencer->hasPicture());
+        setFencerPixDeletable(search.preview.action == PreviewUpdate::Action::Show);
 }
 
 void DatabasePanel::txtSearchClubChange()
@@ -288,9 +300,9 @@ void DatabasePanel::txtSearchClubChange()
     const BoxSearch search = searchClubBox(m_database.clubs(), m_pictures, m_txtSearchClub->text());
     if (search.row >= 0)
         m_lvwClubData->selectEntry(search.row);
-    m_imgClub->apply(search.preview);
+    showPictureOrLogo(m_imgClub, search.preview);
     if (search.row >= 0)
-        setClubLogoDeletable(m_imgClub->hasPicture());
+        setClubLogoDeletable(search.preview.action == PreviewUpdate::Action::Show);
 }
 
 void DatabasePanel::txtSearchCountryChange()
@@ -302,6 +314,8 @@ void DatabasePanel::txtSearchCountryChange()
     // The new text runs this search again, inside this one.
     if (search.newText)
         m_txtSearchCountry->showCompletion(*search.newText, search.completionStart);
+    // A flag has no Delete button; one that cannot be shown leaves the last
+    // flag on show.
     m_imgFlag->apply(search.preview);
 }
 

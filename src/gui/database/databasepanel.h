@@ -16,6 +16,7 @@ class DatabaseReadProgress;
 class ImportWizard;
 class LoadScreen;
 class PreviewBox;
+struct PreviewUpdate;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -108,6 +109,8 @@ public:
 Q_SIGNALS:
     void fencerPixDeletableChanged(bool deletable);
     void clubLogoDeletableChanged(bool deletable);
+    // The picture or logo a search found cannot be shown, for this reason.
+    void previewRefused(const QString &reason);
 
 private:
     void buildFencerList(QWidget *mainWindow);
@@ -116,6 +119,7 @@ private:
     void buildDefaultCountry(QWidget *mainWindow);
     SearchBox *makeSearchBox(QWidget *mainWindow, QStringView designText, QStringView toolTip,
                              DatabaseListView *list);
+    void showPictureOrLogo(PreviewBox *box, const PreviewUpdate &preview);
 
     Database &m_database;
     const DataFolders m_folders;

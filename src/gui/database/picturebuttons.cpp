@@ -96,6 +96,7 @@ PictureButtons::PictureButtons(CompetitorEditor &editor, DatabasePanel &database
             &QPushButton::setEnabled);
     connect(&m_database, &DatabasePanel::clubLogoDeletableChanged, m_cmdDeleteClubLogo,
             &QPushButton::setEnabled);
+    connect(&m_database, &DatabasePanel::previewRefused, this, &PictureButtons::setStatusText);
 }
 
 void PictureButtons::build(QWidget *mainWindow, const ScreenMetrics &metrics)
@@ -187,7 +188,7 @@ void PictureButtons::browse(PictureKind kind)
         return;
     const PictureFileLoad load = loadPictureFile(file);
     if (load.image.isNull()) {
-        if (!load.refusal.isEmpty())
+        if (!load.noPicture)
             setStatusText(load.refusal);
         return;
     }

@@ -1,6 +1,7 @@
 #include "previewbox.h"
 
 #include "core/database/searchboxes.h"
+#include "core/pictures/picturefile.h"
 
 #include <QPainter>
 
@@ -23,21 +24,23 @@ void PreviewBox::clear()
     update();
 }
 
-void PreviewBox::apply(const PreviewUpdate &update)
+QString PreviewBox::apply(const PreviewUpdate &update)
 {
     switch (update.action) {
     case PreviewUpdate::Action::Keep:
-        return;
+        break;
     case PreviewUpdate::Action::Clear:
         clear();
-        return;
+        break;
     case PreviewUpdate::Action::Show: {
-        QImage picture;
-        if (picture.load(update.file))
-            setImage(picture);
-        return;
+        PictureFileLoad load = loadPictureFile(update.file);
+        if (load.image.isNull())
+            return load.refusal;
+        setImage(load.image);
+        break;
     }
     }
+    return {};
 }
 
 void PreviewBox::paintEvent(QPaintEvent *event)

@@ -22,8 +22,9 @@ public:
     void clear();
 
     // Does what a search asks. A file that cannot be read as a picture
-    // leaves the box as it was.
-    void apply(const PreviewUpdate &update);
+    // leaves the box as it was; the result then says why, for the status
+    // line ("" when the box did as asked).
+    QString apply(const PreviewUpdate &update);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
