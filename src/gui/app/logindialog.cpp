@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 LoginDialog::LoginDialog(const QString &title, const QString &prompt, QWidget *parent) : QDialog(parent)
@@ -59,6 +61,9 @@ void LoginDialog::accept()
         u"The %1 holds a control character (such as a line break or a tab), which a login "
         "cannot hold. Type it again."_s.arg(refused == m_user ? u"user name"_s : u"password"_s));
     m_refusal->show();
+    // The text wraps: the box grows, at its width, until all of it shows.
+    layout()->activate();
+    resize(width(), std::max(height(), heightForWidth(width())));
     refused->selectAll();
     refused->setFocus();
 }
