@@ -33,12 +33,13 @@ FtpResult badName(const QString &name)
 }
 
 // Not empty, no "/" and nothing that would end an FTP command line early.
+// curl refuses control characters in a URL's path too, but only once it
+// has logged in.
 bool isPlainName(const QString &name)
 {
     if (name.isEmpty() || name == "."_L1 || name == ".."_L1)
         return false;
-    return std::none_of(name.begin(), name.end(),
-                        [](QChar c) { return c == u'/' || c.unicode() < 0x20 || c == u'\x7f'; });
+    return !name.contains(u'/') && !holdsControlCharacter(name);
 }
 
 // "/PelkoData/graphics/pix" -> its names; nothing for a path that is not
@@ -98,6 +99,10 @@ FtpResult CurlFtpClient::open(const FtpServer &server)
     close();
     if (server.host.isEmpty() || server.port < 1 || server.port > 65535)
         return fault(FtpFault::NoConnection, u"no server name or port"_s);
+    // curl sends the login as it is given, line breaks included.
+    if (!isSendableLogin(server))
+        return fault(FtpFault::LoginRefused, u"the user name or password holds a control character (such as "
+                                             "a line break) and was not sent to the server"_s);
     QUrl origin;
     origin.setScheme(u"ftp"_s);
     origin.setHost(server.host);

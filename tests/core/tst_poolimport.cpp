@@ -357,6 +357,14 @@ void TestPoolImport::refusesBrokenFiles_data()
         many += "<Fencer><LastName>" + QByteArray("&a;").repeated(300) + "</LastName></Fencer>";
     QTest::newRow("entities that grow past a megabyte")
         << many + "</P>" << u"more than 1 M characters of text in a file that declares entities"_s;
+    // The same growth in attribute values, which leave no entry but are
+    // expanded all the same: 8 MB of tags, each under 1 KB.
+    QByteArray attributes =
+        "<?xml version=\"1.0\"?><!DOCTYPE P [<!ENTITY a \"" + QByteArray(1000, 'x') + "\">]><P>";
+    for (int n = 0; n < 8000; ++n)
+        attributes += "<F a=\"" + QByteArray("&a;").repeated(330) + "\"/>";
+    QTest::newRow("entities that grow past a megabyte in attributes")
+        << attributes + "</P>" << u"more than 1 M characters of text in a file that declares entities"_s;
 }
 
 void TestPoolImport::refusesBrokenFiles()

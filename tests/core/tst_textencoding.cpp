@@ -34,7 +34,8 @@ void TestTextEncoding::decodesAFile_data()
     QTest::newRow("a mark and plain ASCII") << "\xef\xbb\xbfSmith"_ba << utf8 << u"Smith"_s;
     // The same letters as Windows-1252: one byte each, never valid UTF-8.
     QTest::newRow("Windows-1252 accents") << "Zo\xeb,Chlo\xe9,K\xf6ln"_ba << cp << u"Zoë,Chloé,Köln"_s;
-    QTest::newRow("Windows-1252 euro and quotes") << "\x80 \x93x\x94"_ba << cp << u"€ “x”"_s;
+    QTest::newRow("Windows-1252 euro, quotes and dashes")
+        << "\x80 \x93x\x94 \x96 \x97"_ba << cp << u"€ “x” – —"_s;
     QTest::newRow("a valid sequence beside an invalid byte")
         << "Caf\xc3\xa9 M\xfcller"_ba << cp << u"CafÃ© Müller"_s;
     QTest::newRow("an overlong form is no UTF-8") << "\xc0\xafx"_ba << cp << u"À¯x"_s;

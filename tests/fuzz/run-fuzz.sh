@@ -21,7 +21,9 @@ seconds="${1:-${FUZZ_SECONDS:-20}}"
 
 # Each target and the longest input it is given: room for the shapes that
 # matter to it (a socket string or strip list string at its longest, a list
-# line of 64 KB, a pool file nested 100,000 deep). The import rules stay at
+# line of 64 KB, a pool file nested 100,000 deep; the 8 MB pool file of
+# entities in attributes runs cut to its first megabyte, which still expands
+# to far more text than the reader takes). The import rules stay at
 # 16 KB: the quoted-field flattening rescans its line once per field, and
 # longer lines of many fields take seconds each under the sanitizers.
 # An input counts as hung only after 60 s, far beyond what a busy machine

@@ -16,6 +16,7 @@
 #include "support/filebytes.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void startUpTestsThePlacesFromTheDefaults();
     void windowShowsLampsAndSavesDefaults();
     void loginIsKeptInSettingsAndKeyring();
+    void loginWithControlCharactersIsRefused_data();
+    void loginWithControlCharactersIsRefused();
     void passwordThatCannotBeKeptIsToldOnce_data();
     void passwordThatCannotBeKeptIsToldOnce();
     void lanPlaceMayBeAFolderOfThisPc();
@@ -172,6 +175,67 @@ void TestGraphicsLocations::loginIsKeptInSettingsAndKeyring()
     QDirIterator files(QDir::homePath(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext())
         QVERIFY2(!fileBytes(files.next()).contains("n3w"), qPrintable(files.filePath()));
+}
+
+void TestGraphicsLocations::loginWithControlCharactersIsRefused_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("refused"); // the box the refusal names; "": taken
+
+    QTest::newRow("CR LF and commands in the user name")
+        << u"Kubuser\r\nNOOP\r\nSTAT"_s << u"pw"_s << u"user name"_s;
+    QTest::newRow("a line feed in the user name") << u"Kubuser\nDELE x"_s << u"pw"_s << u"user name"_s;
+    QTest::newRow("a tab in the user name") << u"Kub\tuser"_s << u"pw"_s << u"user name"_s;
+    QTest::newRow("0x1F in the user name") << u"Kubuser\x1f"_s << u"pw"_s << u"user name"_s;
+    QTest::newRow("a carriage return in the password") << u"Kubuser"_s << u"pw\rSTAT"_s << u"password"_s;
+    QTest::newRow("an escape in the password") << u"Kubuser"_s << u"\x1bpw"_s << u"password"_s;
+    QTest::newRow("DEL in the password") << u"Kubuser"_s << u"pw\x7f"_s << u"password"_s;
+    // Blanks, the last printable ASCII character and letters beyond ASCII are
+    // no control characters.
+    QTest::newRow("blanks, tilde and accents") << u"Jürgen Ø"_s << u" p w~é"_s << QString();
+}
+
+void TestGraphicsLocations::loginWithControlCharactersIsRefused()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, refused);
+    QVERIFY(settle());
+    const int writesBefore = m_secrets->writes;
+    bool openAfterOk = false;
+    QString refusal;
+    QTimer::singleShot(0, this, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<LoginDialog *>(widget); dialog && dialog->isVisible()) {
+                dialog->userBox()->setText(user);
+                dialog->passwordBox()->setText(password);
+                dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+                openAfterOk = dialog->isVisible();
+                if (dialog->refusalLabel()->isVisible())
+                    refusal = dialog->refusalLabel()->text();
+                if (openAfterOk)
+                    dialog->reject();
+            }
+        }
+    });
+    window()->cmdLoginClick();
+    if (refused.isEmpty()) {
+        QVERIFY(!openAfterOk);
+        QVERIFY(refusal.isEmpty());
+        QCOMPARE(QSettings().value(u"graphicsLocations/ftpUser"_s).toString(), user);
+        QCOMPARE(m_secrets->entries.value(u"ftp/password"_s), password);
+        return;
+    }
+    QVERIFY(openAfterOk);
+    QVERIFY2(refusal.startsWith(u"The "_s + refused + u" holds a control character"_s), qPrintable(refusal));
+    // The synchronisation window's boxes hand their login to the same place:
+    // it is not kept either.
+    m_app->mainWindow()->graphicsLocations()->keepLogin(user, password);
+    QVERIFY(!QSettings().contains(u"graphicsLocations/ftpUser"_s));
+    QCOMPARE(m_secrets->writes, writesBefore);
+    QCOMPARE(m_app->graphicsPlaces()->ftpUser(), u"Kubuser"_s);
+    QCOMPARE(m_app->graphicsPlaces()->ftpServer().password, u"secret"_s);
 }
 
 void TestGraphicsLocations::passwordThatCannotBeKeptIsToldOnce_data()

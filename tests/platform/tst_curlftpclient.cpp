@@ -24,6 +24,8 @@ private Q_SLOTS:
     void initTestCase();
     void loginFaults_data();
     void loginFaults();
+    void controlCharactersInTheLoginAreNeverSent_data();
+    void controlCharactersInTheLoginAreNeverSent();
     void silentServerTimesOut();
     void enterFolder_data();
     void enterFolder();
@@ -82,6 +84,51 @@ void TestCurlFtpClient::loginFaults()
     QVERIFY(!result.detail.contains(password));
     QVERIFY(!result.detail.contains(realPassword));
     // Nothing stays open after a refused login.
+    QCOMPARE(client.enterFolder(Pix).fault, FtpFault::Failed);
+}
+
+void TestCurlFtpClient::controlCharactersInTheLoginAreNeverSent_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+
+    const LoopbackFtpServer::Options defaults;
+    const QString deleteCanary = u"DELE "_s + Images + u"/canary.jpg"_s;
+    QTest::newRow("commands after the user name")
+        << defaults.user + u"\r\nNOOP\r\nSTAT"_s << defaults.password;
+    // As a hand-edited settings file gives it: a whole login and a delete.
+    QTest::newRow("a login and a delete in the user name")
+        << defaults.user + u"\r\nPASS "_s + defaults.password + u"\r\n"_s + deleteCanary << u"wrong"_s;
+    QTest::newRow("a delete after a line feed in the password")
+        << defaults.user << defaults.password + u"\n"_s + deleteCanary;
+    // curl would take the name up to the NUL: a login as someone else.
+    QTest::newRow("a NUL in the user name") << defaults.user + QChar(u'\0') + u"x"_s << defaults.password;
+    QTest::newRow("a tab in the user name") << defaults.user + u"\t"_s << defaults.password;
+    QTest::newRow("DEL in the password") << defaults.user << defaults.password + QChar(0x7f);
+}
+
+void TestCurlFtpClient::controlCharactersInTheLoginAreNeverSent()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    LoopbackFtpServer *server = m_rig.serverFor({});
+    QVERIFY(server);
+    const QString canary = server->diskPath(Images + u"/canary.jpg"_s);
+    QVERIFY(writeBytes(canary, "canary"));
+
+    FtpServer login = server->login();
+    login.user = user;
+    login.password = password;
+    CurlFtpClient client;
+    const FtpResult result = client.open(login);
+    QVERIFY2(result.fault == FtpFault::LoginRefused, qPrintable(result.detail));
+    QVERIFY2(result.detail.contains(u"control character"_s), qPrintable(result.detail));
+    QVERIFY(!result.detail.contains(LoopbackFtpServer::Options().password));
+    // Refused before connecting: no command at all reached the server, so
+    // neither a USER nor what the login carried (NOOP, STAT, DELE).
+    const QString log = server->log();
+    QVERIFY2(!log.contains(u"received "_s), qPrintable(log));
+    QCOMPARE(fileBytes(canary), QByteArray("canary"));
     QCOMPARE(client.enterFolder(Pix).fault, FtpFault::Failed);
 }
 

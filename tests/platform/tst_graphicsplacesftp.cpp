@@ -23,6 +23,7 @@ class TestGraphicsPlacesFtp : public QObject
 private Q_SLOTS:
     void lampsAndUploadAgainstTheServer_data();
     void lampsAndUploadAgainstTheServer();
+    void loginCarryingCommandsNeverReachesTheServer();
     void certificates_data();
     void certificates();
 
@@ -107,6 +108,33 @@ void TestGraphicsPlacesFtp::lampsAndUploadAgainstTheServer()
     QVERIFY(finished[0][0].toBool());
     QCOMPARE(testfiles::fileBytes(server.diskPath(ftptest::Uploads + u"/DoeJane.bmp"_s)), QByteArray(250, 'p'));
     QCOMPARE(run.statuses.last(), u"bytes copied  250, complete"_s);
+}
+
+void TestGraphicsPlacesFtp::loginCarryingCommandsNeverReachesTheServer()
+{
+    if (const QString why = LoopbackFtpServer::unavailableReason(); !why.isEmpty())
+        SKIP_MISSING_COMPONENT(why);
+    LoopbackFtpServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(QDir().mkpath(server.diskPath(ftptest::Uploads)));
+    const QString canary = ftptest::Images + u"/canary.jpg"_s;
+    QVERIFY(testfiles::writeBytes(server.diskPath(canary), "canary"));
+
+    Run run(server, server.login().password);
+    QVERIFY(run.settle());
+    const qsizetype logBefore = server.log().size();
+    // The user name as a hand-edited settings file gives the start-up test.
+    run.places.setFtpLogin(
+        server.login().user + u"\r\nPASS "_s + server.login().password + u"\r\nDELE "_s + canary, u"wrong"_s);
+    run.statuses.clear();
+    run.places.formActivate();
+    QVERIFY(run.settle());
+    QCOMPARE(run.statuses, QStringList{QString::fromUtf16(kUnsendableFtpLoginText)});
+    QVERIFY(!run.places.ftpImagesReachable());
+    QVERIFY(!run.places.syncEnabled());
+    const QString log = server.log().mid(logBefore);
+    QVERIFY2(!log.contains(u"received "_s), qPrintable(log));
+    QCOMPARE(testfiles::fileBytes(server.diskPath(canary)), QByteArray("canary"));
 }
 
 void TestGraphicsPlacesFtp::certificates_data()

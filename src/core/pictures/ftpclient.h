@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/controlcharacters.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,11 +18,19 @@ struct FtpServer
     QString caFile; // the certificate authorities to trust; "" for the system's
 };
 
+// The user name and password go into the USER and PASS commands: one with a
+// control character would carry commands of its own to the server (a
+// settings file or keyring can be edited by hand), so it is never sent.
+inline bool isSendableLogin(const FtpServer &server)
+{
+    return !holdsControlCharacter(server.user) && !holdsControlCharacter(server.password);
+}
+
 enum class FtpFault
 {
     None,
     NoConnection,         // no answer, refused, timed out, or no such host
-    LoginRefused,         // the server answered and refused the user or password
+    LoginRefused,         // the server refused the user or password, or they could not be sent
     UntrustedCertificate, // the server offered TLS with a certificate not trusted here, or not checkable
     NotFound,             // the folder or file does not exist (or may not be entered)
     TooLarge,             // a download met more bytes than allowed

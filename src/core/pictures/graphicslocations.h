@@ -30,6 +30,8 @@ inline constexpr auto kInternetConnectedText = u"Internet Connected...";
 inline constexpr auto kNoPelkoDataAccessText = u"No PelkoData folder access...";
 inline constexpr auto kUntrustedCertificateText = u"No Internet Connection: the server's certificate is not trusted";
 inline constexpr auto kNoTrustStoreText = u"No Internet Connection: this PC cannot check certificates";
+inline constexpr auto kUnsendableFtpLoginText =
+    u"No Internet Connection: the FTP user name or password holds a control character";
 
 // The kind's folder: "Fencer_Images" or "Club_Logos".
 QString pictureFolderName(PictureKind kind);

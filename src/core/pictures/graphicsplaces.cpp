@@ -218,12 +218,16 @@ void GraphicsPlaces::runFtpTest(std::function<void()> then)
 void GraphicsPlaces::postFtpTest()
 {
     const FtpServer server = ftpServer();
-    if (!m_ftp || !isShareHost(server.host)) {
+    if (!m_ftp || !isShareHost(server.host) || !isSendableLogin(server)) {
+        // The client would refuse such a login too; said here so that the
+        // user learns why rather than of a missing connection.
+        const char16_t *status =
+            isSendableLogin(server) ? kNoInternetConnectionText : kUnsendableFtpLoginText;
         QMetaObject::invokeMethod(
             this,
-            [this] {
+            [this, status] {
                 FtpTestResult result;
-                result.status = QString::fromUtf16(kNoInternetConnectionText);
+                result.status = QString::fromUtf16(status);
                 ftpTestAnswered(result);
             },
             Qt::QueuedConnection);

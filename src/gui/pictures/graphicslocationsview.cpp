@@ -1,5 +1,6 @@
 #include "graphicslocationsview.h"
 
+#include "core/app/controlcharacters.h"
 #include "core/app/filelookup.h"
 #include "core/app/settingsfiles.h"
 #include "core/pictures/graphicsplaces.h"
@@ -80,6 +81,11 @@ void GraphicsLocationsView::cmdFTPClick()
 
 void GraphicsLocationsView::keepLogin(const QString &user, const QString &password)
 {
+    // The login box refuses such a login, the synchronisation window's boxes
+    // take any text: kept, it would go to the server at every start. The
+    // synchronisation that uses it is refused by the FTP client and says so.
+    if (holdsControlCharacter(user) || holdsControlCharacter(password))
+        return;
     QSettings().setValue(QString::fromUtf16(kUserSetting), user);
     m_places.setFtpLogin(user, password);
     m_secrets.write(QString::fromUtf16(kPasswordKey), password,

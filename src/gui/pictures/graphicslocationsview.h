@@ -38,7 +38,8 @@ public:
     void cmdFTPClick();
     // "Synchronize Local Graphics": the synchronisation window, not modal.
     void cmdSyncAllClick();
-    // The login dialog's answer.
+    // The login dialog's answer, or the synchronisation window's boxes; a
+    // login holding a control character is not kept.
     void keepLogin(const QString &user, const QString &password);
 
 Q_SIGNALS:
