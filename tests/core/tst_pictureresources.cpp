@@ -66,6 +66,8 @@ private Q_SLOTS:
     void toPixelsUsesEachAxisFactor();
     void placeClearOf_data();
     void placeClearOf();
+    void keepInside_data();
+    void keepInside();
 };
 
 void TestPictureResources::builtInPicture_data()
@@ -334,6 +336,29 @@ void TestPictureResources::placeClearOf()
     QFETCH(QRect, keepClear);
     QFETCH(QPoint, place);
     QCOMPARE(::placeClearOf(QSize(200, 100), keepClear, QRect(0, 0, 1000, 800)), place);
+}
+
+void TestPictureResources::keepInside_data()
+{
+    QTest::addColumn<QRect>("outer");
+    QTest::addColumn<QPoint>("place");
+
+    // In a work area of 1600 x 860 below a 40-pixel panel at the top.
+    QTest::newRow("inside stays") << QRect(100, 200, 406, 289) << QPoint(100, 200);
+    QTest::newRow("past the right edge") << QRect(1200, 300, 406, 289) << QPoint(1194, 300);
+    QTest::newRow("past the bottom") << QRect(300, 700, 406, 289) << QPoint(300, 611);
+    QTest::newRow("left of the area") << QRect(-30, 300, 406, 289) << QPoint(0, 300);
+    QTest::newRow("under the panel") << QRect(300, 10, 406, 289) << QPoint(300, 40);
+    QTest::newRow("past the corner") << QRect(1500, 800, 406, 289) << QPoint(1194, 611);
+    QTest::newRow("exactly at the edges") << QRect(1194, 611, 406, 289) << QPoint(1194, 611);
+    QTest::newRow("larger than the area") << QRect(500, 500, 2000, 1000) << QPoint(0, 40);
+}
+
+void TestPictureResources::keepInside()
+{
+    QFETCH(QRect, outer);
+    QFETCH(QPoint, place);
+    QCOMPARE(::keepInside(outer, QRect(0, 40, 1600, 860)), place);
 }
 
 QTEST_GUILESS_MAIN(TestPictureResources)

@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(PictureKind)
@@ -171,8 +173,13 @@ void TestCameraCapture::windowsTakeTheCaptureSize()
     QVERIFY(captured->isVisible());
     QCOMPARE(captured->frameGeometry().size(), capturedSize);
     QCOMPARE(captured->imgCaptured()->size(), previewSize);
-    // Shown over the preview.
-    QCOMPARE(captured->pos(), m_capture->frmVCX()->pos());
+    // Shown over the preview; a logo's, wider than the preview at the
+    // screen's right edge, moved left as far as the screen needs.
+    const QRect area = captured->screen()->availableGeometry();
+    const QPoint preview = m_capture->frmVCX()->pos();
+    QCOMPARE(captured->pos(),
+             QPoint(std::min(preview.x(), area.right() + 1 - capturedSize.width()), preview.y()));
+    QVERIFY(area.contains(captured->frameGeometry()));
 }
 
 void TestCameraCapture::videoSizesFollowTheCamera()

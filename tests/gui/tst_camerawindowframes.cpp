@@ -6,6 +6,7 @@
 #include "gui/pictures/cameracapture.h"
 #include "gui/pictures/stretchedimage.h"
 #include "support/fakecamerasource.h"
+#include "support/framedonscreen.h"
 #include "support/missingcomponent.h"
 
 #include <QGuiApplication>
@@ -13,55 +14,12 @@
 #include <QSettings>
 #include <QTest>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(PictureKind)
-
-namespace {
-
-// The window's outside as the X server has it: the frame the window manager
-// put around it, found as the window's ancestor just below the root. Null
-// while the window manager has not framed it; a hidden window loses its
-// frame once the window manager has seen it go.
-QRect framedOnScreen(const QWidget *window)
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    const auto client = xcb_window_t(window->internalWinId());
-    if (!x11 || client == XCB_WINDOW_NONE)
-        return {};
-    xcb_connection_t *connection = x11->connection();
-    xcb_window_t top = client;
-    for (;;) {
-        xcb_query_tree_reply_t *tree =
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, top), nullptr);
-        if (!tree)
-            return {};
-        const xcb_window_t parent = tree->parent;
-        const xcb_window_t root = tree->root;
-        std::free(tree);
-        if (parent == root || parent == XCB_WINDOW_NONE)
-            break;
-        top = parent;
-    }
-    if (top == client)
-        return {};
-    xcb_get_geometry_reply_t *geometry =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, top), nullptr);
-    if (!geometry)
-        return {};
-    // The position is the border's outer corner; the size leaves the border out.
-    const QRect outer(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
-                      geometry->height + 2 * geometry->border_width);
-    std::free(geometry);
-    return outer;
-}
-
-} // namespace
 
 class TestCameraWindowFrames : public QObject
 {
@@ -154,13 +112,17 @@ void TestCameraWindowFrames::windowsHaveTheirOuterSizesFromTheFirstCapture()
 
         // The snapshot's window lies over the preview, its caption below the
         // capture window: the flip boxes at the bottom of that stay in view.
+        // A logo's is wider than the preview at the screen's right edge, and
+        // moves left to stay whole on the screen.
         QVERIFY(m_camera->deliverPatternFrame(1));
         m_capture->cmdSnapPixClick();
         CapturedPictureWindow *captured = m_capture->frmCaptureImage();
-        QTRY_COMPARE_WITH_TIMEOUT(
-            framedOnScreen(captured),
-            QRect(framedOnScreen(preview).topLeft(), captureSize + CameraCapture::kCapturedWindowExtra),
-            kDeadlineMs);
+        const QSize capturedSize = captureSize + CameraCapture::kCapturedWindowExtra;
+        const QRect previewOuter = framedOnScreen(preview);
+        const int capturedLeft = std::min(previewOuter.left(), area.right() + 1 - capturedSize.width());
+        QTRY_COMPARE_WITH_TIMEOUT(framedOnScreen(captured),
+                                  QRect(QPoint(capturedLeft, previewOuter.top()), capturedSize), kDeadlineMs);
+        QVERIFY(area.contains(framedOnScreen(captured)));
         QVERIFY(!framedOnScreen(captured).intersects(framedOnScreen(control)));
         QTRY_COMPARE_WITH_TIMEOUT(captured->frameGeometry(), framedOnScreen(captured), kDeadlineMs);
 

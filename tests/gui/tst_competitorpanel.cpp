@@ -85,6 +85,8 @@ private Q_SLOTS:
     void addSaveClearAndLoadBringsTheRowsBack();
     void loadThatReadsNothingKeepsTheRows_data();
     void loadThatReadsNothingKeepsTheRows();
+    void longTextsShowTheirStart_data();
+    void longTextsShowTheirStart();
     void rowNumberBoxTakesOnlyRowNumbers_data();
     void rowNumberBoxTakesOnlyRowNumbers();
     void pagesFollowTheirTabsWithTheSharedCurrentTab();
@@ -347,6 +349,38 @@ void TestCompetitorPanel::loadThatReadsNothingKeepsTheRows()
     QCOMPARE(main()->competitorEditor()->competitors(), records);
     QCOMPARE(panel()->cmdChangeType()->text(), u"Pool"_s);
     QVERIFY(!panel()->fraWait()->isVisible());
+}
+
+void TestCompetitorPanel::longTextsShowTheirStart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("club");
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<int>("column"); // of the box too narrow for its text: name, club, country
+    QTest::newRow("long name") << u"Wolkenstein-Trostburg, Maximilian Alexander"_s << u"Club A"_s
+                               << u"France"_s << 0;
+    QTest::newRow("long club") << u"Smith, John"_s << u"Riverside Fencing Academy of Greater Manchester"_s
+                               << u"France"_s << 1;
+    QTest::newRow("long country") << u"Smith, John"_s << u"Club A"_s << u"United States of America"_s << 2;
+}
+
+void TestCompetitorPanel::longTextsShowTheirStart()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, club);
+    QFETCH(QString, country);
+    QFETCH(int, column);
+    addFencer(name, club, country);
+    QLineEdit *box = std::array{panel()->txtName(0), panel()->txtClub(0), panel()->txtCountry(0)}[column];
+    QVERIFY(box->fontMetrics().horizontalAdvance(box->text()) > box->width());
+    // Drawn as the user sees it: the box keeps its cursor in view, and the
+    // cursor is at the box's left, where the text starts, not at its right
+    // after the text's end.
+    box->grab();
+    const QRect cursor = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QVERIFY2(cursor.left() < box->width() / 4,
+             qPrintable(
+                 u"%1: cursor %2 at x %3"_s.arg(box->text()).arg(box->cursorPosition()).arg(cursor.left())));
 }
 
 void TestCompetitorPanel::rowNumberBoxTakesOnlyRowNumbers_data()

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void browseStoresTheBitmapUnderTheKey();
     void browseThatGetsNoPictureChangesNothing_data();
     void browseThatGetsNoPictureChangesNothing();
+    void refusalShowsItsLimitInTheStatusLine_data();
+    void refusalShowsItsLimitInTheStatusLine();
     void deleteAsksAndFollowsTheAnswer_data();
     void deleteAsksAndFollowsTheAnswer();
     void deleteWithoutAFileAsksNothing();
@@ -299,6 +301,56 @@ void TestPictureButtons::browseThatGetsNoPictureChangesNothing()
     QVERIFY(!buttons()->cmdDeleteFencerPix()->isEnabled());
     QVERIFY(!competitors()->txtName(0)->font().bold());
     QCOMPARE(main()->competitorEditor()->competitors(), records);
+}
+
+void TestPictureButtons::refusalShowsItsLimitInTheStatusLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("whole"); // the whole message shows, not only its start and end
+    QTest::newRow("short name") << u"big.jpg"_s << true;
+    QTest::newRow("name of a real picture") << u"HugeLocal.bmp"_s << true;
+    QTest::newRow("long name") << u"Marchetti Giulia, portrait 2024.jpg"_s << true;
+    QTest::newRow("very long name") << QString(180, u'm') + u".jpg"_s << false;
+}
+
+void TestPictureButtons::refusalShowsItsLimitInTheStatusLine()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, whole);
+    prepareRow(PictureKind::FencerPicture, u"Jones"_s);
+    // 1600 x 1200 at 32 bits is 7.3 MB.
+    QImage big(1600, 1200, QImage::Format_RGB32);
+    big.fill(Qt::darkRed);
+    const QString chosen = m_documents + u'/' + name;
+    QVERIFY(big.save(chosen, "JPG"));
+    const int ownLimit = QImageReader::allocationLimit();
+    const auto restoreLimit = qScopeGuard([ownLimit] { QImageReader::setAllocationLimit(ownLimit); });
+    QImageReader::setAllocationLimit(1);
+    browse(PictureKind::FencerPicture, chosen);
+
+    const QString message =
+        u"%1 not loaded: 1600 × 1200 pixels need 8 MB, more than the 1 MB allowed"_s.arg(name);
+    const QLabel *status = buttons()->lblStatus();
+    QVERIFY(status->isVisible());
+    // Every line of the text as drawn lies inside the label.
+    const QRect room = status->contentsRect();
+    const int flags = int(status->alignment()) | (status->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect needed = status->fontMetrics().boundingRect(room, flags, status->text());
+    QVERIFY2(room.contains(needed), qPrintable(u"\"%1\" needs %2x%3, has %4x%5"_s.arg(status->text())
+                                                   .arg(needed.width())
+                                                   .arg(needed.height())
+                                                   .arg(room.width())
+                                                   .arg(room.height())));
+    QVERIFY2(status->text().endsWith(u"more than the 1 MB allowed"_s), qPrintable(status->text()));
+    if (whole) {
+        QCOMPARE(status->text(), message);
+    } else {
+        // Shortened in the name: the figures stay whole.
+        QVERIFY2(status->text().startsWith(u"mmm"_s) &&
+                     status->text().contains(u"1600 × 1200 pixels need 8 MB, more than the 1 MB allowed"_s),
+                 qPrintable(status->text()));
+        QCOMPARE(status->toolTip(), message);
+    }
 }
 
 void TestPictureButtons::deleteAsksAndFollowsTheAnswer_data()

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void hiddenWindowCatchesUpWhenShown();
     void shownWindowDrawsOncePerFrame();
     void longStripTextsShowWhole();
+    void scoringDisarmedShowsWholeBetweenTheBars();
     void everyExposureDrawsTheWindowAnew();
     void lampsFollowThePictureChoice();
     void sliderSetsEveryTypeOnlyWhenMoved();
@@ -282,6 +283,33 @@ void TestRepeaterWindow::longStripTextsShowWhole()
     QVERIFY(drawn());
     QCOMPARE(child<QLabel>(u"lblStrip"_s)->font().pointSizeF(), 14.25);
     QCOMPARE(child<QLabel>(u"Label4"_s)->font().pointSizeF(), 14.25);
+}
+
+void TestRepeaterWindow::scoringDisarmedShowsWholeBetweenTheBars()
+{
+    // The SBC bars at the window's sides lie over the texts: the warning
+    // keeps clear of them, and of the window's edges.
+    QVERIFY(showWindow());
+    m_state->editControls()[RepeaterLabel::ScoringDisarmed].visible = true;
+    m_state->notifyChanged();
+    QVERIFY(drawn());
+    auto *label = child<QLabel>(u"lblScoringDisarmed"_s);
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), u"Scoring Disarmed"_s);
+    const QRect room = label->contentsRect();
+    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRectF drawn =
+        QFontMetricsF(label->font()).boundingRect(room, flags, label->text()).translated(label->pos());
+    QVERIFY2(QRectF(m_window->rect()).contains(drawn),
+             qPrintable(u"%1..%2"_s.arg(drawn.left()).arg(drawn.right())));
+    for (const QString &bar : {u"shpLeftSBC"_s, u"shpRightSBC"_s}) {
+        const QRect covers = child<RepeaterShapeWidget>(bar)->geometry();
+        QVERIFY2(!drawn.intersects(covers), qPrintable(u"%1..%2 under %3 at %4..%5"_s.arg(drawn.left())
+                                                           .arg(drawn.right())
+                                                           .arg(bar)
+                                                           .arg(covers.left())
+                                                           .arg(covers.right())));
+    }
 }
 
 void TestRepeaterWindow::everyExposureDrawsTheWindowAnew()

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -27,6 +28,36 @@
 
 using namespace Qt::StringLiterals;
 using testfiles::writeBytes;
+
+namespace {
+
+// What of a shown message box does not fit: a line of its text wider than
+// the label that shows it, or the box reaching past the screen.
+QStringList boxMisfits(const QMessageBox *box)
+{
+    QStringList found;
+    const QRect area = box->screen()->availableGeometry();
+    if (!area.contains(box->frameGeometry()))
+        found << u"box at %1,%2 %3x%4 leaves the screen"_s.arg(box->frameGeometry().x())
+                     .arg(box->frameGeometry().y())
+                     .arg(box->frameGeometry().width())
+                     .arg(box->frameGeometry().height());
+    for (const QLabel *label : box->findChildren<QLabel *>()) {
+        if (label->text() != box->text())
+            continue;
+        const QRect room = label->contentsRect();
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect needed = label->fontMetrics().boundingRect(room, flags, label->text());
+        if (needed.width() > room.width() || needed.height() > room.height())
+            found << u"text needs %1x%2, has %3x%4"_s.arg(needed.width())
+                         .arg(needed.height())
+                         .arg(room.width())
+                         .arg(room.height());
+    }
+    return found;
+}
+
+} // namespace
 
 // The synchronisation window on the real main window, opened from the
 // Graphics Locations window; the LAN share a local folder, the FTP server
@@ -41,6 +72,7 @@ private Q_SLOTS:
     void emptyServerFolderIsReportedOnce();
     void runShowsCountersAndBlocksASecondRun();
     void activationShowsTheSelectedPicture();
+    void longFailedNameShowsShortenedOnTheScreen();
 
 private:
     QString pix() const { return m_documents + u"/CorvData/graphics/pix/"_s; }
@@ -52,6 +84,7 @@ private:
     std::unique_ptr<Application> m_app;
     QTimer m_closer;
     QStringList m_shown;
+    QStringList m_misfits; // boxes that were cut or left the screen
 };
 
 void TestSyncGraphics::init()
@@ -92,9 +125,11 @@ void TestSyncGraphics::init()
     QVERIFY(m_app->main());
     // Message boxes are real, and closed as a user would.
     m_shown.clear();
+    m_misfits.clear();
     connect(&m_closer, &QTimer::timeout, &m_closer, [this] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             m_shown << box->windowTitle() + u": "_s + box->text();
+            m_misfits += boxMisfits(box);
             box->accept();
         }
     });
@@ -229,6 +264,28 @@ void TestSyncGraphics::activationShowsTheSelectedPicture()
     // The listing kept the selection.
     QVERIFY(local->currentItem() && local->currentItem()->isSelected());
     QCOMPARE(local->currentItem()->text(), u"a.jpg"_s);
+}
+
+void TestSyncGraphics::longFailedNameShowsShortenedOnTheScreen()
+{
+    // A name longer than this PC's files may have: its download fails, and
+    // the box names it, shortened in its middle, whole on the screen.
+    const QString start = u"Riverside"_s;
+    const QString end = u"Academy.jpg"_s;
+    const QString name = start + QString(300 - start.size() - end.size(), u'x') + end;
+    m_ftp->files.insert(u"/PelkoData/graphics/pix/Fencer_Images/"_s + name, "x");
+    m_ftp->files.insert(u"/PelkoData/graphics/pix/Club_Logos/CB.bmp"_s, "c");
+    SyncGraphicsWindow *sync = openSyncWindow();
+    QVERIFY(sync);
+    QVERIFY(QTest::qWaitFor([&] { return sync->lbxFTPRemoteImageFiles()->count() == 1; }, 20000));
+    sync->cmdSyncAll()->click();
+    QVERIFY(QTest::qWaitFor([&] { return !m_shown.isEmpty(); }, 20000));
+    QCOMPARE(m_shown.size(), 1);
+    const QStringList lines = m_shown.first().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[1].startsWith(start) && lines[1].contains(u'…') && lines[1].contains(u".jpg: "_s),
+             qPrintable(lines[1]));
+    QVERIFY2(m_misfits.isEmpty(), qPrintable(m_misfits.join(u'\n')));
 }
 
 QTEST_MAIN(TestSyncGraphics)

@@ -3,13 +3,11 @@
 // The windows are laid out in twips for Arial, Courier New and Times New
 // Roman; on Linux fontconfig stands metric-compatible faces in for them, and
 // any other face (DejaVu, say) is wider and cuts texts off.
-#include "core/pictures/graphicsplaces.h"
-#include "gui/pictures/capturecontrolwindow.h"
-#include "gui/pictures/graphicslocationswindow.h"
 #include "core/app/appcontext.h"
 #include "core/database/database.h"
 #include "core/database/databasereader.h"
 #include "core/database/importer.h"
+#include "core/pictures/graphicsplaces.h"
 #include "core/sound/soundbank.h"
 #include "core/sound/soundengine.h"
 #include "core/strips/doublestripreceiver.h"
@@ -18,6 +16,9 @@
 #include "gui/app/mainwindow.h"
 #include "gui/app/messagebox.h"
 #include "gui/database/loadscreen.h"
+#include "gui/pictures/capturecontrolwindow.h"
+#include "gui/pictures/fittedcombobox.h"
+#include "gui/pictures/graphicslocationswindow.h"
 #include "gui/sound/soundconfigwindow.h"
 #include "gui/strips/repeaterwindow.h"
 #include "gui/strips/stripgridview.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -213,6 +215,27 @@ QString groupBoxMisfit(const QGroupBox *box)
     return misfit(place(box->font(), strip(box->title()), label, Qt::AlignLeft | Qt::AlignVCenter), room);
 }
 
+// The closed box of a drop-down list shows its chosen row on one line.
+QString comboBoxMisfit(const QComboBox *box)
+{
+    QString text = box->currentText();
+    QFont font = box->font();
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    QRectF room =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    room.adjust(1, 0, -1, 0);
+    if (const auto *fitted = qobject_cast<const FittedComboBox *>(box)) {
+        text = fitted->shownText();
+        font = fitted->shownFont();
+    }
+    if (text.isEmpty())
+        return {};
+    return misfit(place(font, text, room, Qt::AlignLeft | Qt::AlignVCenter), room);
+}
+
 // One line per text that does not show whole, naming control and text.
 QStringList misfits(const QWidget *window)
 {
@@ -232,6 +255,9 @@ QStringList misfits(const QWidget *window)
         } else if (const auto *box = qobject_cast<const QGroupBox *>(widget)) {
             text = box->title();
             problem = groupBoxMisfit(box);
+        } else if (const auto *combo = qobject_cast<const QComboBox *>(widget)) {
+            text = combo->currentText();
+            problem = comboBoxMisfit(combo);
         }
         if (!problem.isEmpty())
             found.append(u"%1 \"%2\" (%3): %4"_s.arg(QString::fromLatin1(widget->metaObject()->className()),
@@ -487,7 +513,10 @@ void TestTextFit::textsShowWhole_data()
                                                     QString::fromUtf16(kExtractingClubsMessage),
                                                     QString::fromUtf16(kImportingDataMessage)};
     QTest::newRow("graphics locations") << Scene::GraphicsLocations << QStringList();
-    QTest::newRow("capture image") << Scene::CaptureImage << QStringList();
+    // Camera names; a camera driver reports one of 31 characters at most.
+    QTest::newRow("capture image") << Scene::CaptureImage
+                                   << QStringList{u"Scripted webcam"_s, u"HD Pro Webcam C920"_s,
+                                                  u"UVC Camera (046d:0825) Rear Lab"_s};
 }
 
 void TestTextFit::textsShowWhole()
@@ -511,6 +540,12 @@ void TestTextFit::textsShowWhole()
             QString::fromUtf16(kClubQuestionSecondButton), QString::fromUtf16(kClubQuestionTitle));
         QCOMPARE(answer, MessageBoxWindow::kFirstButton);
         QCOMPARE(texts, 3); // the question and both buttons
+    } else if (auto *capture = qobject_cast<CaptureControlWindow *>(window)) {
+        for (const QString &camera : std::as_const(messages)) {
+            capture->cams()->clear();
+            capture->cams()->addItem(camera);
+            found += misfits(window);
+        }
     } else if (auto *progress = qobject_cast<LoadScreen *>(window)) {
         for (const QString &message : std::as_const(messages)) {
             progress->setMessage(message);
@@ -536,11 +571,15 @@ void TestTextFit::walkFindsACutText()
     box->setGeometry(0, 60, 20, 40);
     auto *fits = new QLabel(u"1"_s, &window);
     fits->setGeometry(0, 110, 40, 20);
+    auto *list = new QComboBox(&window);
+    list->addItem(u"Scripted webcam"_s);
+    list->setGeometry(0, 140, 60, 24);
     const QStringList found = misfits(&window);
-    QCOMPARE(found.size(), 3);
+    QCOMPARE(found.size(), 4);
     QVERIFY(found[0].startsWith(u"QLabel \"Duplicate Strip Numbers\""_s));
     QVERIFY(found[1].startsWith(u"QPushButton \"Show Call Log\""_s));
     QVERIFY(found[2].startsWith(u"QGroupBox \"Team Format\""_s));
+    QVERIFY(found[3].startsWith(u"QComboBox \"Scripted webcam\""_s));
 }
 
 QTEST_MAIN(TestTextFit)

@@ -2,6 +2,8 @@
 
 #include "settingstext.h"
 
+#include <algorithm>
+
 int twipsPerPixel(double dotsPerInch)
 {
     if (dotsPerInch <= 0.0)
@@ -50,4 +52,12 @@ QPoint placeClearOf(QSize outer, const QRect &keepClear, const QRect &screen)
         return place.topLeft();
     place.moveCenter(screen.center());
     return place.topLeft();
+}
+
+QPoint keepInside(const QRect &outer, const QRect &area)
+{
+    QPoint place = outer.topLeft();
+    place.setX(std::max(area.left(), std::min(place.x(), area.left() + area.width() - outer.width())));
+    place.setY(std::max(area.top(), std::min(place.y(), area.top() + area.height() - outer.height())));
+    return place;
 }

@@ -35,3 +35,8 @@ WorkAreaTwips workAreaTwips(const QRect &availablePixels, int twipsPerPixelX, in
 // uncovered: across the middle of `screen`, just below `keepClear`, or else
 // just above it; in the middle of `screen` when neither fits.
 QPoint placeClearOf(QSize outer, const QRect &keepClear, const QRect &screen);
+
+// Where a window's outside goes, moved as little as it must, so that it lies
+// within `area`. One larger than the area keeps its top left corner, where
+// the caption starts, in the area.
+QPoint keepInside(const QRect &outer, const QRect &area);

@@ -28,13 +28,40 @@ void placeInTwips(QWidget *widget, const ScreenMetrics &metrics, int left, int t
     widget->setGeometry(metrics.toPixels(left, top, width, height));
 }
 
+QRect availableArea(const QWidget *near)
+{
+    const QScreen *screen = near ? near->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+namespace {
+
+// A top-level window's move() places the outside of its frame. Until the
+// window manager has framed it the frame is not known, and the outside is
+// the window's own size.
+void moveCentredInside(QWidget *window, QPoint centre, const QRect &area)
+{
+    QRect outer(QPoint(), window->frameGeometry().size());
+    outer.moveCenter(centre);
+    window->move(area.isValid() ? keepInside(outer, area) : outer.topLeft());
+}
+
+} // namespace
+
 void centreOnScreen(QWidget *window)
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->geometry().center());
-        window->move(frame.topLeft());
-    }
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        moveCentredInside(window, screen->geometry().center(), screen->availableGeometry());
+}
+
+void centreOver(QWidget *window, const QRect &over)
+{
+    const QScreen *screen = QGuiApplication::screenAt(over.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    moveCentredInside(window, over.center(), screen ? screen->availableGeometry() : QRect());
 }
 
 QFont arialFont(qreal points, bool bold)

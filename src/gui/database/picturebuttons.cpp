@@ -6,11 +6,13 @@
 #include "databasepanel.h"
 #include "gui/app/screen.h"
 #include "gui/lists/competitorpanel.h"
+#include "gui/strips/fittedtext.h"
 #include "previewbox.h"
 #include "searchbox.h"
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -37,14 +39,38 @@ constexpr int kButtonWidth = 1215;
 constexpr int kButtonHeight = 390;
 constexpr int kStatusTop = 7770;
 constexpr int kStatusWidth = 15075 - kLeft;
+// Two lines, down to "Graphics Locations" below it.
+constexpr int kStatusHeight = 420;
 
 static_assert(PictureButtons::kFencerCapturePlace.top() == kFencerFrameTop + kButtonsDown);
 static_assert(PictureButtons::kClubCapturePlace.top() == kClubFrameTop + kButtonsDown);
-static_assert(PictureButtons::kGraphicsLocationsPlace.top() > kStatusTop + 285);
+static_assert(PictureButtons::kGraphicsLocationsPlace.top() >= kStatusTop + kStatusHeight);
 
 QFont buttonFont()
 {
     return arialFont(8.25);
+}
+
+// The message's last words whole on the second line, as many as it holds,
+// and the rest on the first, shortened in its middle.
+QString shortenedToTwoLines(const QString &text, const QFontMetrics &metrics, int width)
+{
+    qsizetype from = text.size();
+    for (qsizetype space = text.lastIndexOf(u' '); space >= 0; space = text.lastIndexOf(u' ', space - 1)) {
+        if (metrics.horizontalAdvance(text.mid(space + 1)) > width)
+            break;
+        from = space + 1;
+        if (space == 0)
+            break;
+    }
+    QString last = text.mid(from);
+    if (last.isEmpty()) {
+        // Its last word alone is wider than the line.
+        from = text.lastIndexOf(u' ') + 1;
+        last = metrics.elidedText(text.mid(from), Qt::ElideMiddle, width);
+    }
+    const QString first = metrics.elidedText(text.left(from).trimmed(), Qt::ElideMiddle, width);
+    return first.isEmpty() ? last : first + u'\n' + last;
 }
 
 QString choosePictureFile(QWidget *parent, const QString &initialFolder)
@@ -140,12 +166,28 @@ void PictureButtons::build(QWidget *mainWindow, const ScreenMetrics &metrics)
     m_lblStatus->setObjectName(u"lblStatus"_s);
     m_lblStatus->setFont(buttonFont());
     m_lblStatus->setTextFormat(Qt::PlainText);
-    placeInTwips(m_lblStatus, metrics, kLeft, kStatusTop, kStatusWidth, 285);
+    m_lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    placeInTwips(m_lblStatus, metrics, kLeft, kStatusTop, kStatusWidth, kStatusHeight);
 }
 
 void PictureButtons::setStatusText(const QString &text)
 {
-    m_lblStatus->setText(text);
+    // A message wider than the line goes onto the second one, smaller if it
+    // must. One too long even so (a very long file name in it) is cut in its
+    // middle: a message ends with the reason and its figures.
+    const QRect room = m_lblStatus->contentsRect();
+    const FittedText fitted = fitText(buttonFont(), text, room.size());
+    if (fitted.whole) {
+        m_lblStatus->setFont(fitted.font);
+        m_lblStatus->setWordWrap(fitted.wrap);
+        m_lblStatus->setText(text);
+        m_lblStatus->setToolTip(QString());
+        return;
+    }
+    m_lblStatus->setFont(buttonFont());
+    m_lblStatus->setWordWrap(false);
+    m_lblStatus->setText(shortenedToTwoLines(text, QFontMetrics(buttonFont()), room.width()));
+    m_lblStatus->setToolTip(text);
 }
 
 void PictureButtons::setDeletable(PictureKind kind, bool deletable)

@@ -279,8 +279,13 @@ void CompetitorPanel::showRow(int r)
     }};
     for (const auto &[box, text] : boxes) {
         // Only a change is written back, so the user's cursor stays put.
-        if (box->text() != *text.first)
+        if (box->text() != *text.first) {
             box->setText(*text.first);
+            // A text too long for the box shows its start, as it is read;
+            // setText() leaves the cursor, and the view, at its end.
+            if (!box->hasFocus())
+                box->setCursorPosition(0);
+        }
         setBold(box, text.second);
         box->setEnabled(state.enabled);
     }

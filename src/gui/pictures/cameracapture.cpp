@@ -18,8 +18,6 @@
 #include <QSettings>
 #include <QSignalBlocker>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -87,7 +85,7 @@ void CameraCapture::startCapture(PictureKind kind)
     // Sized and placed before it is shown, so the window manager maps it
     // there; once it reports the frame, the size and place are set again.
     m_previewFrame->setOuterSize(m_captureSize);
-    m_previewFrame->moveTo(belowControlWindow(m_previewFrame->outerSize().width()));
+    m_previewFrame->moveTo(belowControlWindow(m_previewFrame->outerSize()));
     m_preview->show();
     m_previewFrame->refresh();
 }
@@ -137,7 +135,9 @@ bool CameraCapture::loadControlWindow()
 
     QSettings settings;
     const QPoint place = readCaptureWindowPlace(settings);
-    m_control->move(m_metrics.toPixelsX(place.x()), m_metrics.toPixelsY(place.y()));
+    // A place kept from another screen layout is brought onto this one.
+    const QPoint saved(m_metrics.toPixelsX(place.x()), m_metrics.toPixelsY(place.y()));
+    m_control->move(keepInside(QRect(saved, m_control->frameGeometry().size()), workAreaPixels()));
     {
         const QSignalBlocker quiet(m_control->cams());
         m_control->cams()->addItems(names);
@@ -164,7 +164,7 @@ void CameraCapture::placeWindows()
     const QRect area = workAreaPixels();
     m_control->move(area.x() + area.width() - m_control->frameGeometry().width(), area.y());
     if (m_preview && m_preview->isVisible())
-        m_previewFrame->moveTo(belowControlWindow(m_previewFrame->outerSize().width()));
+        m_previewFrame->moveTo(belowControlWindow(m_previewFrame->outerSize()));
 }
 
 void CameraCapture::placeAllAgain()
@@ -178,11 +178,14 @@ void CameraCapture::placeAllAgain()
 
 void CameraCapture::placeCapturedWindow()
 {
-    // Over the preview, so the snapshot shows where the live picture was.
+    // Over the preview, so the snapshot shows where the live picture was;
+    // a logo's window is wider than the preview and moves left as far as it
+    // must to stay on the screen.
+    const QSize outer = m_capturedFrame->outerSize();
     if (m_preview->isVisible())
-        m_capturedFrame->moveTo(m_preview->pos());
+        m_capturedFrame->moveTo(keepInside(QRect(m_preview->pos(), outer), workAreaPixels()));
     else
-        m_capturedFrame->moveTo(belowControlWindow(m_capturedFrame->outerSize().width()));
+        m_capturedFrame->moveTo(belowControlWindow(outer));
 }
 
 void CameraCapture::previewActivate()
@@ -191,7 +194,7 @@ void CameraCapture::previewActivate()
         m_preview->hide();
         return;
     }
-    m_previewFrame->moveTo(belowControlWindow(m_previewFrame->outerSize().width()));
+    m_previewFrame->moveTo(belowControlWindow(m_previewFrame->outerSize()));
 }
 
 QRect CameraCapture::workAreaPixels() const
@@ -200,14 +203,12 @@ QRect CameraCapture::workAreaPixels() const
     return m_metrics.toPixels(area.left, area.top, area.width, area.height);
 }
 
-QPoint CameraCapture::belowControlWindow(int outerWidth) const
+QPoint CameraCapture::belowControlWindow(QSize outer) const
 {
     const QRect frame = m_control->frameGeometry();
     // A logo's preview is wider than the capture window above it: it moves
     // left as far as it must to stay on the screen.
-    const QRect area = workAreaPixels();
-    const int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - outerWidth));
-    return {left, frame.bottom() + 1};
+    return keepInside(QRect(QPoint(frame.left(), frame.bottom() + 1), outer), workAreaPixels());
 }
 
 void CameraCapture::connectcam()

@@ -101,9 +101,9 @@ private:
     void stopCamera();
     // The desktop's work area, in pixels.
     QRect workAreaPixels() const;
-    // Where a window of that outer width goes directly below the capture
-    // window.
-    QPoint belowControlWindow(int outerWidth) const;
+    // Where a window of that outer size goes directly below the capture
+    // window, inside the work area.
+    QPoint belowControlWindow(QSize outer) const;
 
     CameraFactory m_makeCamera;
     ScreenMetrics m_metrics;

@@ -2,6 +2,7 @@
 
 #include "core/app/screenmetrics.h"
 #include "core/pictures/videosizes.h"
+#include "fittedcombobox.h"
 #include "gui/app/screen.h"
 
 #include <QCheckBox>
@@ -26,14 +27,14 @@ CaptureControlWindow::CaptureControlWindow(const ScreenMetrics &metrics, QWidget
         placeInTwips(widget, metrics, left, top, width, height);
     };
     place(new QLabel(u"Camera/Capture card:"_s, this), u"Label2"_s, 120, 120, 1935, 255);
-    m_cams = new QComboBox(this);
+    m_cams = new FittedComboBox(this);
     m_cams->setFont(arialFont(12));
     place(m_cams, u"cams"_s, 120, 420, 2055, 390);
     m_command6 = new QPushButton(u"..."_s, this);
     m_command6->setToolTip(u"Camera settings"_s);
     place(m_command6, u"Command6"_s, 2160, 420, 375, 420);
     place(new QLabel(u"Video size:"_s, this), u"Label3"_s, 2640, 120, 855, 255);
-    m_vidsize = new QComboBox(this);
+    m_vidsize = new FittedComboBox(this);
     m_vidsize->setFont(arialFont(12));
     m_vidsize->addItems(kInitialVideoSizeRows);
     m_vidsize->setCurrentIndex(-1);

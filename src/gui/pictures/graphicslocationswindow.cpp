@@ -3,6 +3,7 @@
 #include "core/pictures/graphicsplaces.h"
 #include "gui/app/logindialog.h"
 #include "gui/app/screen.h"
+#include "outerframe.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -112,6 +113,12 @@ GraphicsLocationsWindow::GraphicsLocationsWindow(GraphicsPlaces &places, const S
     connect(m_cmdDone, &QPushButton::clicked, this, &QWidget::hide);
     connect(m_cmdSaveFTP, &QPushButton::clicked, this, &GraphicsLocationsWindow::cmdSaveFTPClick);
     connect(m_cmdLogin, &QPushButton::clicked, this, &GraphicsLocationsWindow::cmdLoginClick);
+    // Centred at first as if frameless; again once the window manager has
+    // put its frame around it.
+    connect(new OuterFrame(this), &OuterFrame::needsPlacing, this, [this] {
+        if (isVisible())
+            centreOverMainWindow();
+    });
 }
 
 void GraphicsLocationsWindow::setSyncAvailable(bool available)
@@ -133,11 +140,19 @@ void GraphicsLocationsWindow::showSettings(const GraphicsLocationSettings &setti
 
 void GraphicsLocationsWindow::showOver(QWidget *mainWindow)
 {
-    const QRect over = mainWindow->frameGeometry();
-    move(over.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    // The main window is a child of the frame window, so its own geometry
+    // is relative to that frame, not to the screen.
+    m_over = mainWindow->window();
+    centreOverMainWindow();
     show();
     raise();
     activateWindow();
+}
+
+void GraphicsLocationsWindow::centreOverMainWindow()
+{
+    if (m_over)
+        centreOver(this, m_over->frameGeometry());
 }
 
 bool GraphicsLocationsWindow::event(QEvent *event)

@@ -3,6 +3,7 @@
 #include "core/app/screenmetrics.h"
 #include "core/pictures/graphicslocations.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -47,7 +48,8 @@ public:
 
     // The four controls as the places hold them (start-up applies them there).
     void showSettings(const GraphicsLocationSettings &settings);
-    // Centred over the main window and shown, not modal.
+    // Centred over the main window's outside (that of the window it lies
+    // in), inside the screen, and shown, not modal.
     void showOver(QWidget *mainWindow);
 
     QCheckBox *chkLANStore() const { return m_chkLANStore; }
@@ -71,6 +73,7 @@ protected:
 private:
     void showLamps();
     void showSyncEnabled();
+    void centreOverMainWindow();
     GraphicsLocationSettings controls() const;
 
     GraphicsPlaces &m_places;
@@ -79,6 +82,7 @@ private:
     LoginGiven m_loginGiven;
     ShowMessage m_showMessage;
     bool m_syncAvailable = false;
+    QPointer<QWidget> m_over; // the window it was last shown over
     QCheckBox *m_chkLANStore = nullptr;
     QCheckBox *m_chkFTPStore = nullptr;
     QLineEdit *m_txtLocalLAN = nullptr;

@@ -6,12 +6,15 @@
 #include "gui/app/screen.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +54,19 @@ QString selectedName(const QListWidget *list)
 {
     const QListWidgetItem *item = list->currentItem();
     return item && item->isSelected() ? item->text() : QString();
+}
+
+// A line of a message box wider than this is shortened in its middle: a
+// long file name keeps its start and end and the reason after it, and the
+// box stays narrow enough for the screen.
+constexpr int kWidestMessageLine = 480;
+
+QString shortenWideLines(const QString &text, const QFontMetrics &metrics, int widest)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines)
+        line = metrics.elidedText(line, Qt::ElideMiddle, widest);
+    return lines.join(u'\n');
 }
 
 void showNames(QListWidget *list, const QStringList &names)
@@ -237,8 +253,11 @@ void SyncGraphicsWindow::showMessage(const QString &text)
     if (m_showMessage) {
         m_showMessage(QString::fromUtf16(kMessageTitle), text);
     } else {
-        QMessageBox box(QMessageBox::NoIcon, QString::fromUtf16(kMessageTitle), text, QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::NoIcon, QString::fromUtf16(kMessageTitle), QString(), QMessageBox::Ok,
+                        this);
         box.setTextFormat(Qt::PlainText);
+        const int widest = std::min(kWidestMessageLine, availableArea(this).width() / 2);
+        box.setText(shortenWideLines(text, box.fontMetrics(), widest));
         box.exec();
     }
     m_messageOpen = false;

@@ -41,7 +41,20 @@ FittedText fitText(const QFont &designFont, const QString &text, const QSizeF &r
             return {font, true};
     }
     font.setPointSizeF(std::min(design, kMinimumPoints));
-    return {font, true};
+    return {font, true, false};
+}
+
+FittedText fitOneLine(const QFont &designFont, const QString &text, qreal width)
+{
+    QFont font = designFont;
+    const double design = designFont.pointSizeF();
+    for (double points = design; points >= kMinimumPoints; points -= kStepPoints) {
+        font.setPointSizeF(points);
+        if (QFontMetricsF(font).horizontalAdvance(text) <= width)
+            return {font, false};
+    }
+    font.setPointSizeF(std::min(design, kMinimumPoints));
+    return {font, false, QFontMetricsF(font).horizontalAdvance(text) <= width};
 }
 
 void setFittedText(QLabel *label, const QFont &designFont, const QString &text, QSizeF room)

@@ -58,16 +58,18 @@ struct TextLayout
     Qt::Alignment alignment;
     bool opaque; // black behind the text, otherwise what lies beneath shows
     bool italic = false;
-    bool fitted = false; // from the strip and of any length: shrinks or wraps to show whole
+    bool fitted = false; // of any length, or wider in some fonts: shrinks or wraps to show whole
 };
 
 // In RepeaterLabel order. Later entries lie over earlier ones.
 constexpr std::array<TextLayout, kRepeaterLabelCount> kTexts = {{
     {u"lblLeftName", Frame::Window, 360, 210, 1920, 375, Face::Arial, 15.75, kCentre, false, false, true},
     {u"lblRightName", Frame::Window, 2415, 210, 1920, 375, Face::Arial, 15.75, kCentre, false, false, true},
-    // Wider than designed by a pixel each side: the text is that much wider
-    // in the fonts that stand in for the design's.
-    {u"lblScoringDisarmed", Frame::Window, 15, 210, 4620, 540, Face::CourierNew, 24, kCentre, false},
+    // Between the SBC bars, which lie over it: the text is as wide as the
+    // window at the design size, and is shown smaller rather than lose a
+    // letter under each bar.
+    {u"lblScoringDisarmed", Frame::Window, 225, 210, 4260, 540, Face::CourierNew, 24, kCentre, false, false,
+     true},
     {u"lblLeft_Country", Frame::Window, 360, 630, 2025, 240, Face::Arial, 12, kCentre, false, false, true},
     {u"lblRight_Country", Frame::Window, 2415, 630, 2025, 240, Face::Arial, 12, kCentre, false, false, true},
     {u"txtRestBreak", Frame::Window, 1560, 960, 1575, 285, Face::CourierNew, 12, kCentre, true},
