@@ -29,24 +29,28 @@ QStringList sortedNames(QStringList names)
     return names;
 }
 
-std::optional<QStringList> listFolder(FtpClient &client, const QString &folder, bool *empty)
-{
-    if (!client.enterFolder(folder).ok())
-        return std::nullopt;
-    const FtpListing listing = client.list(folder);
-    if (!listing.result.ok())
-        return QStringList();
-    QStringList names = listing.files + listing.folders;
-    *empty = names.isEmpty();
-    return sortedNames(names);
-}
-
 // "" for success; never "" for a failure, so it is never counted as copied.
 QString failureText(const FtpResult &result)
 {
     if (result.ok())
         return {};
     return result.detail.isEmpty() ? u"failed"_s : result.detail;
+}
+
+std::optional<QStringList> listFolder(FtpClient &client, const QString &folder, bool *empty, QString *failure)
+{
+    if (const FtpResult entered = client.enterFolder(folder); !entered.ok()) {
+        *failure = failureText(entered);
+        return std::nullopt;
+    }
+    const FtpListing listing = client.list(folder);
+    if (!listing.result.ok()) {
+        *failure = failureText(listing.result);
+        return QStringList();
+    }
+    QStringList names = listing.files + listing.folders;
+    *empty = names.isEmpty();
+    return sortedNames(names);
 }
 
 } // namespace
@@ -90,10 +94,14 @@ FtpFolderLists listFtpFolders(FtpClient &client, const FtpServer &server)
 {
     FtpFolderLists lists;
     lists.opened = client.open(server);
-    if (lists.opened.ok()) {
-        lists.images = listFolder(client, ftpPictureFolder(PictureKind::FencerPicture), &lists.emptyFolder);
-        if (lists.images && !lists.emptyFolder)
-            lists.logos = listFolder(client, ftpPictureFolder(PictureKind::ClubLogo), &lists.emptyFolder);
+    if (!lists.opened.ok()) {
+        lists.imagesFailure = lists.logosFailure = failureText(lists.opened);
+    } else {
+        lists.images = listFolder(client, ftpPictureFolder(PictureKind::FencerPicture), &lists.emptyFolder,
+                                  &lists.imagesFailure);
+        if (lists.imagesFailure.isEmpty() && !lists.emptyFolder)
+            lists.logos = listFolder(client, ftpPictureFolder(PictureKind::ClubLogo), &lists.emptyFolder,
+                                     &lists.logosFailure);
     }
     client.close();
     return lists;

@@ -34,6 +34,10 @@ struct FtpFolderLists
     std::optional<QStringList> images;
     std::optional<QStringList> logos;
     bool emptyFolder = false; // a folder held nothing at all; listing stopped there
+    // Why a folder was not listed: no connection, not entered, or its
+    // listing failed. "" when it was listed, or not tried.
+    QString imagesFailure;
+    QString logosFailure;
 };
 FtpFolderLists listFtpFolders(FtpClient &client, const FtpServer &server);
 

@@ -6,6 +6,7 @@
 #include "gui/app/screen.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,11 +54,21 @@ QString selectedName(const QListWidget *list)
     return item && item->isSelected() ? item->text() : QString();
 }
 
-void showNames(QListWidget *list, const QStringList &names)
+void showNames(QListWidget *list, const QStringList &names, const QString &failure = {})
 {
     // Every activation lists again; a name still there stays selected.
     const QString selected = selectedName(list);
     list->clear();
+    if (!failure.isEmpty()) {
+        // Above the names (if any are left from before), set apart from
+        // them: an empty list must not pass for an empty folder.
+        auto *note = new QListWidgetItem(u"Not listed: %1"_s.arg(failure), list);
+        note->setFlags(Qt::NoItemFlags);
+        QFont font = note->font();
+        font.setItalic(true);
+        note->setFont(font);
+        note->setToolTip(note->text());
+    }
     list->addItems(names);
     if (selected.isEmpty())
         return;
@@ -192,10 +203,10 @@ void SyncGraphicsWindow::showLists()
     const SyncLists &lists = m_sync.lists();
     showNames(m_flbFencerImages, lists.localImages);
     showNames(m_flbClubLogos, lists.localLogos);
-    showNames(m_flbLANRemoteImageFiles, lists.lanImages);
-    showNames(m_flbLANRemoteLogoFiles, lists.lanLogos);
-    showNames(m_lbxFTPRemoteImageFiles, lists.ftpImages);
-    showNames(m_lbxFTPRemoteLogoFiles, lists.ftpLogos);
+    showNames(m_flbLANRemoteImageFiles, lists.lanImages, lists.lanImagesFailure);
+    showNames(m_flbLANRemoteLogoFiles, lists.lanLogos, lists.lanLogosFailure);
+    showNames(m_lbxFTPRemoteImageFiles, lists.ftpImages, lists.ftpImagesFailure);
+    showNames(m_lbxFTPRemoteLogoFiles, lists.ftpLogos, lists.ftpLogosFailure);
 }
 
 void SyncGraphicsWindow::showProgress()
