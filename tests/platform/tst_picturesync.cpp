@@ -1,5 +1,6 @@
 #include "core/pictures/ftpworker.h"
 #include "core/pictures/pictureassignment.h"
+#include "core/pictures/picturefile.h"
 #include "core/pictures/picturesync.h"
 #include "core/shares/localshareaccess.h"
 #include "core/shares/shareworker.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -205,6 +207,7 @@ private Q_SLOTS:
     void unlistedLanSkipsItsPhases_data();
     void unlistedLanSkipsItsPhases();
     void failedListingsAreShown();
+    void pictureLimitHoldsEveryWay();
 };
 
 void TestPictureSync::initTestCase()
@@ -688,6 +691,39 @@ void TestPictureSync::failedListingsAreShown()
     QVERIFY(listed.wait(20000));
     QVERIFY(!venue.sync->lists().ftpImagesFailure.isEmpty());
     QCOMPARE(venue.sync->lists().ftpLogosFailure, venue.sync->lists().ftpImagesFailure);
+}
+
+void TestPictureSync::pictureLimitHoldsEveryWay()
+{
+    // The picture limit, lowered with the image allocation limit to a
+    // megabyte and a bitmap's headers, holds whichever way a file goes.
+    const int ownLimit = QImageReader::allocationLimit();
+    const auto restore = qScopeGuard([ownLimit] { QImageReader::setAllocationLimit(ownLimit); });
+    QImageReader::setAllocationLimit(1);
+    const qint64 limit = maxPictureFileBytes();
+    QVERIFY(limit > (1 << 20) && limit < (1 << 20) + 4096);
+    const QByteArray atLimit(limit, 'a');
+    const QByteArray over(limit + 1, 'o');
+    auto server = ftpServerWithTree();
+    Venue venue(std::make_unique<CurlFtpClient>(), server->login());
+    QVERIFY(writeBytes(venue.places.localImages + u"AtLimit.bmp"_s, atLimit));
+    QVERIFY(writeBytes(venue.places.localImages + u"HugeLocal.bmp"_s, over));
+    QVERIFY(writeBytes(venue.lanImages() + u"HugeLan.bmp"_s, over));
+    QVERIFY(writeBytes(server->diskPath(Images + u"/HugeFtp.bmp"_s), over));
+
+    const QStringList failed = venue.run(60000);
+    const QString tooLarge = u"more than %1 bytes"_s.arg(limit);
+    QCOMPARE(failed.size(), 4);
+    QCOMPARE(failed[0], u"HugeLan.bmp: "_s + tooLarge);   // LAN to here
+    QCOMPARE(failed[1], u"HugeLocal.bmp: "_s + tooLarge); // here to the LAN
+    QVERIFY2(failed[2].startsWith(u"HugeFtp.bmp: "_s) && failed[2].contains(QString::number(limit)),
+             qPrintable(failed[2]));                      // the server to here
+    QCOMPARE(failed[3], u"HugeLocal.bmp: "_s + tooLarge); // here to the server
+    QCOMPARE(filesIn(venue.places.localImages), (QStringList{u"AtLimit.bmp"_s, u"HugeLocal.bmp"_s}));
+    QCOMPARE(filesIn(venue.lanImages()), (QStringList{u"AtLimit.bmp"_s, u"HugeLan.bmp"_s}));
+    QCOMPARE(filesIn(server->diskPath(Images + u"/Uploads"_s)), QStringList{u"AtLimit.bmp"_s});
+    QCOMPARE(fileBytes(venue.lanImages() + u"AtLimit.bmp"_s), atLimit);
+    QCOMPARE(venue.sync->progress().filesCopied, 2);
 }
 
 QTEST_GUILESS_MAIN(TestPictureSync)

@@ -347,6 +347,9 @@ void PictureSync::copyNextShareFile(int index, QStringList names, qsizetype next
         };
     } else {
         job = [local, lan, lanRoot](ShareAccess &access) {
+            // Refused here as every PC would refuse it coming back.
+            if (const QString refused = oversizeReason(local); !refused.isEmpty())
+                return refused;
             // A plain copy: the LAN may hold the name in other letter case,
             // which to the strips is the same file, another picture.
             LanAccess place(access, lanRoot);

@@ -62,6 +62,13 @@ QString refusedNameReason(const QString &name)
     return {};
 }
 
+QString oversizeReason(const QString &localFile)
+{
+    if (QFileInfo(localFile).size() > maxPictureFileBytes())
+        return u"more than %1 bytes"_s.arg(maxPictureFileBytes());
+    return {};
+}
+
 QStringList localFileNames(const QString &folder)
 {
     return sortedNames(QDir(folder).entryList(QDir::Files | QDir::Hidden));
@@ -157,6 +164,9 @@ FtpPhaseOutcome runFtpPhaseJob(FtpClient &client, const FtpPhaseJob &job, const 
         if (skip.contains(name))
             continue;
         FtpFileOutcome done{name, refusedNameReason(name), false};
+        // Refused here as every PC would refuse it coming back.
+        if (done.failure.isEmpty() && job.upload && !name.startsWith(u'~'))
+            done.failure = oversizeReason(fileInFolder(job.localFolder, name));
         if (done.failure.isEmpty() && name.startsWith(u'~')) {
             done.silent = true; // a temporary of ours or of another copy
         } else if (done.failure.isEmpty() && job.upload) {

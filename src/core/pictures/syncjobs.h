@@ -26,6 +26,11 @@ QStringList localFileNames(const QString &folder);
 QString copyShareFileToLocal(ShareAccess &access, const QString &shareFile, const QString &localFolder,
                              const QString &name);
 
+// Why a local file may not go to the LAN or the server: it is larger than
+// any picture stored here (maxPictureFileBytes()), which every PC refuses to
+// fetch. "" when it may go.
+QString oversizeReason(const QString &localFile);
+
 // The two folders of the server as the window lists them.
 struct FtpFolderLists
 {
