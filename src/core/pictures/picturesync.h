@@ -77,10 +77,10 @@ struct SyncProgress
 // then logos. Every listing and copy runs on the share or FTP worker; each
 // FTP phase is one connection. A LAN folder that cannot be listed skips, for
 // that run, every phase that needs its list: the copies to and from it, and
-// the downloads it would have held back. A name from a listing becomes a local file
-// name only if it could be a picture key, and every overwrite goes through a
-// temporary name and a rename. The copies from here to the LAN never
-// replace a file there: only the other phases overwrite.
+// the downloads it would have held back. A name from a listing becomes a
+// local file name only if it could be a picture key, and every overwrite
+// goes through a temporary name and a rename. The copies from here to the
+// LAN never replace a file there: only the other phases overwrite.
 class PictureSync final : public QObject
 {
     Q_OBJECT
