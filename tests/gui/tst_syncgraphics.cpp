@@ -73,6 +73,7 @@ private Q_SLOTS:
     void runShowsCountersAndBlocksASecondRun();
     void activationShowsTheSelectedPicture();
     void longFailedNameShowsShortenedOnTheScreen();
+    void failedListingIsShownInItsList();
 
 private:
     QString pix() const { return m_documents + u"/CorvData/graphics/pix/"_s; }
@@ -286,6 +287,37 @@ void TestSyncGraphics::longFailedNameShowsShortenedOnTheScreen()
     QVERIFY2(lines[1].startsWith(start) && lines[1].contains(u'…') && lines[1].contains(u".jpg: "_s),
              qPrintable(lines[1]));
     QVERIFY2(m_misfits.isEmpty(), qPrintable(m_misfits.join(u'\n')));
+}
+
+void TestSyncGraphics::failedListingIsShownInItsList()
+{
+    {
+        QMutexLocker lock(&m_ftp->mutex);
+        m_ftp->failingListings.insert(u"/PelkoData/graphics/pix/Fencer_Images"_s);
+    }
+    SyncGraphicsWindow *sync = openSyncWindow();
+    QVERIFY(sync);
+    QListWidget *ftp = sync->lbxFTPRemoteImageFiles();
+    QVERIFY(QTest::qWaitFor([&] { return ftp->count() == 1; }, 20000));
+    QCOMPARE(ftp->item(0)->text(), u"Not listed: listing broke off"_s);
+    QCOMPARE(ftp->item(0)->flags(), Qt::NoItemFlags);
+    QCOMPARE(m_shown, QStringList());
+
+    // The LAN's picture folder goes after the graphics locations found it:
+    // its list says so, and no local picture is tried against it.
+    QVERIFY(QDir(m_lanRoot.path() + u"/LANPC/pix/Fencer_Images"_s).removeRecursively());
+    QVERIFY(writeBytes(pix() + u"Fencer_Images/mine.jpg"_s, "mine"));
+    sync->cmdSyncAll()->click();
+    QVERIFY(QTest::qWaitFor([&] { return sync->lblfilesCopied()->text() == u"Completed."_s; }, 20000));
+    QListWidget *lan = sync->flbLANRemoteImageFiles();
+    QCOMPARE(lan->count(), 1);
+    QCOMPARE(lan->item(0)->text(), u"Not listed: no such folder"_s);
+    QCOMPARE(lan->item(0)->flags(), Qt::NoItemFlags);
+    QCOMPARE(ftp->item(0)->text(), u"Not listed: listing broke off"_s);
+    QVERIFY(QTest::qWaitFor([&] { return !m_shown.isEmpty(); }, 20000));
+    QCOMPARE(m_shown.size(), 1);
+    QVERIFY2(m_shown[0].contains(u"LAN Fencer_Images not listed: no such folder"_s), qPrintable(m_shown[0]));
+    QVERIFY2(!m_shown[0].contains(u"mine.jpg"_s), qPrintable(m_shown[0]));
 }
 
 QTEST_MAIN(TestSyncGraphics)

@@ -1,5 +1,6 @@
 #include "core/pictures/ftpworker.h"
 #include "core/pictures/pictureassignment.h"
+#include "core/pictures/picturefile.h"
 #include "core/pictures/picturesync.h"
 #include "core/shares/localshareaccess.h"
 #include "core/shares/shareworker.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -52,14 +54,18 @@ struct Venue
     std::unique_ptr<PictureSync> sync;
     SyncPlaces places;
 
-    // Without an access, a local folder stands in for the LAN as "\\LANPC\pix\".
+    // Without an access, a local folder stands in for the LAN as "\\LANPC\pix\",
+    // listing up to lanCap entries of a folder.
     Venue(std::unique_ptr<FtpClient> client, const FtpServer &server,
-          std::unique_ptr<ShareAccess> access = nullptr)
+          std::unique_ptr<ShareAccess> access = nullptr, qsizetype lanCap = kMaxShareListingEntries)
     {
         if (!access) {
-            access = std::make_unique<LocalShareAccess>(lanRoot.path());
+            access = std::make_unique<LocalShareAccess>(lanRoot.path(), lanCap);
             places.lanRoot = u"\\\\LANPC\\pix\\"_s;
             lanDisk = lanRoot.filePath(u"LANPC/pix/"_s);
+            // The folders the flags below say the graphics locations found.
+            QDir().mkpath(lanImages());
+            QDir().mkpath(lanLogos());
         }
         shares = std::make_unique<ShareWorker>(std::move(access));
         ftp = std::make_unique<FtpWorker>(std::move(client));
@@ -196,6 +202,12 @@ private Q_SLOTS:
     void resourceNameStaysInItsFolder();
     void failedListingCopiesNothing();
     void againstSmbd();
+    void lanLinksAreNotFollowed_data();
+    void lanLinksAreNotFollowed();
+    void unlistedLanSkipsItsPhases_data();
+    void unlistedLanSkipsItsPhases();
+    void failedListingsAreShown();
+    void pictureLimitHoldsEveryWay();
 };
 
 void TestPictureSync::initTestCase()
@@ -535,6 +547,183 @@ void TestPictureSync::againstSmbd()
     QCOMPARE(fileBytes(venue.lanImages() + u"localonly.jpg"_s), "local");
     QCOMPARE(fileBytes(venue.places.localLogos + u"L1.bmp"_s), "l1");
     QCOMPARE(fileBytes(venue.lanLogos() + u"L2.bmp"_s), QByteArray(250, 'x'));
+}
+
+void TestPictureSync::lanLinksAreNotFollowed_data()
+{
+    QTest::addColumn<bool>("folderLink"); // the picture folder itself a link, not a file in it
+    QTest::newRow("a picture that is a link") << false;
+    QTest::newRow("a picture folder that is a link") << true;
+}
+
+void TestPictureSync::lanLinksAreNotFollowed()
+{
+    // The LAN place a folder of this PC (or a share mounted here), where
+    // anyone who may write there put links to a private file and folder.
+    QFETCH(bool, folderLink);
+    auto server = ftpServerWithTree();
+    Venue venue(std::make_unique<CurlFtpClient>(), server->login());
+    venue.places.lanRoot = venue.lanDisk;
+    QTemporaryDir home;
+    const QString privateFile = home.filePath(u"private.txt"_s);
+    QVERIFY(writeBytes(privateFile, "private"));
+    QVERIFY(QDir().mkpath(home.filePath(u"secrets"_s)));
+    QVERIFY(writeBytes(home.filePath(u"secrets/key.bmp"_s), "key"));
+    QVERIFY(writeBytes(venue.places.localImages + u"mine.jpg"_s, "mine"));
+    QStringList expectedFailures;
+    if (folderLink) {
+        QVERIFY(QDir().rmdir(venue.lanImages()));
+        QVERIFY(QFile::link(home.filePath(u"secrets"_s), venue.lanDisk + u"Fencer_Images"_s));
+        expectedFailures << u"LAN Fencer_Images not listed: Fencer_Images is a symbolic link (its copies and "
+                            "FTP downloads skipped)"_s;
+    } else {
+        QVERIFY(writeBytes(venue.lanImages() + u"ok.bmp"_s, "ok"));
+        QVERIFY(QFile::link(privateFile, venue.lanImages() + u"leak.bmp"_s));
+        expectedFailures << u"leak.bmp: refused: a symbolic link"_s;
+    }
+
+    // The next run would send whatever arrived to the server.
+    for (int run = 0; run < 2; ++run)
+        QCOMPARE(venue.run(), expectedFailures);
+    const QStringList local = filesIn(venue.places.localImages);
+    QCOMPARE(local, folderLink ? QStringList{u"mine.jpg"_s} : (QStringList{u"mine.jpg"_s, u"ok.bmp"_s}));
+    QCOMPARE(filesIn(server->diskPath(Images + u"/Uploads"_s)), local);
+    QCOMPARE(filesIn(home.filePath(u"secrets"_s)), QStringList{u"key.bmp"_s});
+    QCOMPARE(fileBytes(privateFile), "private");
+}
+
+void TestPictureSync::unlistedLanSkipsItsPhases_data()
+{
+    QTest::addColumn<QString>("lan");  // "folder": a local folder standing in; "smbd"
+    QTest::addColumn<bool>("stopped"); // the LAN's server gone before the run
+    QTest::addColumn<QStringList>("failed");
+
+    const QString overCap =
+        u"LAN Fencer_Images not listed: more than 3 entries (its copies and FTP downloads "
+        "skipped)"_s;
+    QTest::newRow("folder over the cap") << u"folder"_s << false << QStringList{overCap};
+    QTest::newRow("smbd, folder over the cap") << u"smbd"_s << false << QStringList{overCap};
+    QTest::newRow("smbd gone")
+        << u"smbd"_s << true
+        << QStringList{u"LAN Fencer_Images not listed: Connection refused (its copies and FTP downloads "
+                       "skipped)"_s,
+                       u"LAN Club_Logos not listed: Connection refused (its copies and FTP downloads "
+                       "skipped)"_s};
+}
+
+void TestPictureSync::unlistedLanSkipsItsPhases()
+{
+    // Without the LAN's list every local picture looks new to it, and the
+    // server's copies of its pictures look missing here: the phases that
+    // need the list wait for a run that has it. The uploads go on.
+    QFETCH(QString, lan);
+    QFETCH(bool, stopped);
+    constexpr qsizetype kCap = 3;
+    auto server = ftpServerWithTree();
+    SambaServer samba;
+    std::unique_ptr<Venue> venue;
+    if (lan == u"smbd") {
+        if (const QString why = SambaServer::unavailableReason(); !why.isEmpty())
+            SKIP_MISSING_COMPONENT(why);
+        QVERIFY2(samba.start(), qPrintable(samba.errorString()));
+        venue = std::make_unique<Venue>(std::make_unique<CurlFtpClient>(), server->login(),
+                                        std::make_unique<SmbShareAccess>(samba.port(), kCap, 1000));
+        venue->places.lanRoot = u"\\\\127.0.0.1\\PelkoData\\pix\\"_s;
+        venue->lanDisk = samba.shareFolder(u"PelkoData"_s) + u"/pix/"_s;
+    } else {
+        venue = std::make_unique<Venue>(std::make_unique<CurlFtpClient>(), server->login(), nullptr, kCap);
+    }
+    QVERIFY(QDir().mkpath(venue->lanImages()));
+    QVERIFY(QDir().mkpath(venue->lanLogos()));
+    for (const char *name : {"a.jpg", "b.jpg", "both.jpg", "lanonly.jpg"})
+        QVERIFY(writeBytes(venue->lanImages() + QString::fromLatin1(name), "lan"));
+    QVERIFY(writeBytes(venue->lanLogos() + u"L1.bmp"_s, "l1"));
+    QVERIFY(writeBytes(venue->places.localImages + u"both.jpg"_s, "local-both"));
+    QVERIFY(writeBytes(venue->places.localImages + u"localonly.jpg"_s, "local"));
+    QVERIFY(writeBytes(venue->places.localLogos + u"L2.bmp"_s, "l2"));
+    QVERIFY(writeBytes(server->diskPath(Images + u"/both.jpg"_s), "ftp-both"));
+    QVERIFY(writeBytes(server->diskPath(Images + u"/ftponly.jpg"_s), "ftp"));
+    QVERIFY(writeBytes(server->diskPath(Logos + u"/L3.bmp"_s), "l3"));
+    if (stopped)
+        samba.stop();
+
+    QTEST(venue->run(60000), "failed");
+    QCOMPARE(fileBytes(venue->places.localImages + u"both.jpg"_s), "local-both");
+    QCOMPARE(filesIn(venue->places.localImages), (QStringList{u"both.jpg"_s, u"localonly.jpg"_s}));
+    QCOMPARE(filesIn(venue->lanImages()),
+             (QStringList{u"a.jpg"_s, u"b.jpg"_s, u"both.jpg"_s, u"lanonly.jpg"_s}));
+    QCOMPARE(filesIn(server->diskPath(Images + u"/Uploads"_s)), QStringList{u"localonly.jpg"_s});
+    // The logos' own folder listed, their phases ran; without the share,
+    // only the upload.
+    QCOMPARE(filesIn(venue->places.localLogos),
+             stopped ? QStringList{u"L2.bmp"_s} : (QStringList{u"L1.bmp"_s, u"L2.bmp"_s, u"L3.bmp"_s}));
+    QCOMPARE(filesIn(venue->lanLogos()),
+             stopped ? QStringList{u"L1.bmp"_s} : (QStringList{u"L1.bmp"_s, u"L2.bmp"_s}));
+    QCOMPARE(filesIn(server->diskPath(Logos + u"/Uploads"_s)), QStringList{u"L2.bmp"_s});
+}
+
+void TestPictureSync::failedListingsAreShown()
+{
+    // A list left empty says why, where it is shown; a LAN folder the
+    // graphics locations did not find is no failure.
+    auto server = ftpServerWithTree(LoopbackFtpOptions{.missingCommands = {u"MLSD"_s, u"LIST"_s}});
+    Venue venue(std::make_unique<CurlFtpClient>(), server->login(), nullptr, 3);
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        QVERIFY(writeBytes(venue.lanImages() + QString::fromLatin1(name), "lan"));
+    QVERIFY(QDir().rmdir(venue.lanLogos()));
+    venue.places.lanLogosFound = false;
+
+    QSignalSpy listed(venue.sync.get(), &PictureSync::listingFinished);
+    venue.sync->refresh(venue.places);
+    QVERIFY(listed.wait(20000));
+    const SyncLists &lists = venue.sync->lists();
+    QCOMPARE(lists.lanImages, QStringList());
+    QCOMPARE(lists.lanImagesFailure, u"more than 3 entries"_s);
+    QCOMPARE(lists.lanLogosFailure, QString());
+    QCOMPARE(lists.ftpImages, QStringList());
+    QVERIFY2(!lists.ftpImagesFailure.isEmpty(), "the server's picture folder could not be listed");
+    // The activation ends at the folder that failed.
+    QCOMPARE(lists.ftpLogosFailure, QString());
+
+    // The server gone: neither of its lists is the server's now.
+    server->stop();
+    venue.sync->refresh(venue.places);
+    QVERIFY(listed.wait(20000));
+    QVERIFY(!venue.sync->lists().ftpImagesFailure.isEmpty());
+    QCOMPARE(venue.sync->lists().ftpLogosFailure, venue.sync->lists().ftpImagesFailure);
+}
+
+void TestPictureSync::pictureLimitHoldsEveryWay()
+{
+    // The picture limit, lowered with the image allocation limit to a
+    // megabyte and a bitmap's headers, holds whichever way a file goes.
+    const int ownLimit = QImageReader::allocationLimit();
+    const auto restore = qScopeGuard([ownLimit] { QImageReader::setAllocationLimit(ownLimit); });
+    QImageReader::setAllocationLimit(1);
+    const qint64 limit = maxPictureFileBytes();
+    QVERIFY(limit > (1 << 20) && limit < (1 << 20) + 4096);
+    const QByteArray atLimit(limit, 'a');
+    const QByteArray over(limit + 1, 'o');
+    auto server = ftpServerWithTree();
+    Venue venue(std::make_unique<CurlFtpClient>(), server->login());
+    QVERIFY(writeBytes(venue.places.localImages + u"AtLimit.bmp"_s, atLimit));
+    QVERIFY(writeBytes(venue.places.localImages + u"HugeLocal.bmp"_s, over));
+    QVERIFY(writeBytes(venue.lanImages() + u"HugeLan.bmp"_s, over));
+    QVERIFY(writeBytes(server->diskPath(Images + u"/HugeFtp.bmp"_s), over));
+
+    const QStringList failed = venue.run(60000);
+    const QString tooLarge = u"more than %1 bytes"_s.arg(limit);
+    QCOMPARE(failed.size(), 4);
+    QCOMPARE(failed[0], u"HugeLan.bmp: "_s + tooLarge);   // LAN to here
+    QCOMPARE(failed[1], u"HugeLocal.bmp: "_s + tooLarge); // here to the LAN
+    QVERIFY2(failed[2].startsWith(u"HugeFtp.bmp: "_s) && failed[2].contains(QString::number(limit)),
+             qPrintable(failed[2]));                      // the server to here
+    QCOMPARE(failed[3], u"HugeLocal.bmp: "_s + tooLarge); // here to the server
+    QCOMPARE(filesIn(venue.places.localImages), (QStringList{u"AtLimit.bmp"_s, u"HugeLocal.bmp"_s}));
+    QCOMPARE(filesIn(venue.lanImages()), (QStringList{u"AtLimit.bmp"_s, u"HugeLan.bmp"_s}));
+    QCOMPARE(filesIn(server->diskPath(Images + u"/Uploads"_s)), QStringList{u"AtLimit.bmp"_s});
+    QCOMPARE(fileBytes(venue.lanImages() + u"AtLimit.bmp"_s), atLimit);
+    QCOMPARE(venue.sync->progress().filesCopied, 2);
 }
 
 QTEST_GUILESS_MAIN(TestPictureSync)

@@ -84,6 +84,8 @@ private Q_SLOTS:
     void readFile();
     void refusedPaths_data();
     void refusedPaths();
+    void linksLeadNowhere_data();
+    void linksLeadNowhere();
     void localMissingHostIsUnreachable();
 
 private:
@@ -126,7 +128,9 @@ bool TestShareAccess::openAccess(const QString &backend)
         return true;
     }
     if (backend == u"folder") {
-        m_access = std::make_unique<LocalShareAccess>(LocalShareAccess::LocalFolders{}, m_maxListingEntries);
+        // The place as a LAN place is given: the folders below it are the share's.
+        m_access = std::make_unique<LocalShareAccess>(
+            LocalShareAccess::LocalFolders{m_folderRoot.path() + u'/'}, m_maxListingEntries);
         return true;
     }
     if (!m_sambaMissing.isEmpty())
@@ -519,6 +523,59 @@ void TestShareAccess::refusedPaths()
     QCOMPARE(m_access->copyFileTo(source, path, ShareCopy::Replace).fault, ShareFault::BadPath);
     QCOMPARE(entriesOf(shareOnDisk(backend)), QStringList{u"Lists"_s});
     QCOMPARE(entriesOf(shareOnDisk(backend) + u"/Lists"_s), QStringList{u"a.txt"_s});
+}
+
+void TestShareAccess::linksLeadNowhere_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString &b : Backends)
+        QTest::newRow(qPrintable(b)) << b;
+}
+
+void TestShareAccess::linksLeadNowhere()
+{
+    // Whoever can write to the place can make links to any file of this PC:
+    // none is listed as a file or folder, read, entered or written through.
+    QFETCH(QString, backend);
+    OPEN_ACCESS(backend);
+    const QString lists = shareOnDisk(backend) + u"/Lists"_s;
+    QVERIFY(createEntries(lists, {u"a.txt"_s}));
+    const QString privateFile = m_sources.filePath(u"private.txt"_s);
+    const QString privateFolder = m_sources.filePath(u"private"_s);
+    QVERIFY(writeBytes(privateFile, "private"));
+    QVERIFY(createEntries(privateFolder, {u"secret.txt"_s}));
+    QVERIFY(QFile::link(privateFile, lists + u"/leak.txt"_s));
+    QVERIFY(QFile::link(m_sources.filePath(u"nothing.txt"_s), lists + u"/dangling.txt"_s));
+    QVERIFY(QFile::link(privateFolder, lists + u"/Out"_s));
+    const QString source = m_sources.filePath(u"source.bin"_s);
+    QVERIFY(writeBytes(source, "bytes"));
+
+    const ShareListing listing = m_access->listFolder(sharePath(backend, u"PelkoData\\Lists\\"_s));
+    COMPARE_FAULT(listing.result, ShareFault::None);
+    QCOMPARE(listing.files, QStringList{u"a.txt"_s});
+    QCOMPARE(listing.folders, QStringList());
+    // This PC's folders name their links; a share server keeps its own.
+    if (backend != u"smb")
+        QCOMPARE(listing.links, (QStringList{u"dangling.txt"_s, u"leak.txt"_s, u"Out"_s}));
+    for (const QString &path : {u"PelkoData\\Lists\\leak.txt"_s, u"PelkoData\\Lists\\Out\\secret.txt"_s}) {
+        const ShareRead read = m_access->readFile(sharePath(backend, path), 100);
+        QVERIFY2(!read.result.ok(), qPrintable(path));
+        QCOMPARE(read.bytes, QByteArray());
+    }
+    QVERIFY(!m_access->listFolder(sharePath(backend, u"PelkoData\\Lists\\Out\\"_s)).result.ok());
+    QVERIFY(
+        !m_access
+             ->copyFileTo(source, sharePath(backend, u"PelkoData\\Lists\\Out\\new.txt"_s), ShareCopy::Replace)
+             .ok());
+    for (const QString &name : {u"leak.txt"_s, u"dangling.txt"_s}) {
+        const QString path = sharePath(backend, u"PelkoData\\Lists\\"_s + name);
+        QVERIFY2(!m_access->copyFileTo(source, path, ShareCopy::NewOnly).ok(), qPrintable(name));
+    }
+    QCOMPARE(fileBytes(privateFile), "private");
+    QCOMPARE(entriesOf(privateFolder), QStringList{u"secret.txt"_s});
+    QVERIFY(!QFileInfo::exists(m_sources.filePath(u"nothing.txt"_s)));
+    // The plain file beside them reads as ever.
+    QCOMPARE(m_access->readFile(sharePath(backend, u"PelkoData\\Lists\\a.txt"_s), 100).bytes, "a.txt");
 }
 
 void TestShareAccess::localMissingHostIsUnreachable()

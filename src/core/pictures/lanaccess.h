@@ -8,12 +8,16 @@
 // mounted here among them), with the same temporary names and case rules.
 // Made for one job on the share worker, around the access it was given:
 // a mounted share that has gone away blocks as long as a share does.
+// Given the LAN place, no folder below it is entered through a link.
 class LanAccess final : public ShareAccess
 {
     Q_DISABLE_COPY_MOVE(LanAccess)
 
 public:
-    explicit LanAccess(ShareAccess &shares) : m_shares(shares), m_folders(LocalShareAccess::LocalFolders{}) {}
+    explicit LanAccess(ShareAccess &shares, const QString &lanRoot = {})
+        : m_shares(shares), m_folders(LocalShareAccess::LocalFolders{lanRoot})
+    {
+    }
 
     ShareListing listFolder(const QString &folder) override { return route(folder).listFolder(folder); }
     ShareResult copyFileTo(const QString &localFile, const QString &destination, ShareCopy mode) override

@@ -78,21 +78,36 @@ bool gateHolds(const SyncPlaces &places, int index)
     return false;
 }
 
+// The phases that need a LAN folder's list: its copies both ways, and the
+// downloads that pass over the names on it.
+bool needsLanList(Transfer transfer)
+{
+    return transfer != Transfer::LocalToFtp;
+}
+
+// A LAN picture folder as a run sees it.
+struct LanList
+{
+    QStringList files;
+    QStringList links;
+    QString failure; // why it was not listed; "" when it was
+};
+
 struct FolderLists
 {
     QStringList localImages;
     QStringList localLogos;
-    QStringList lanImages;
-    QStringList lanLogos;
+    LanList lanImages;
+    LanList lanLogos;
 };
 
-QStringList lanFileNames(ShareAccess &access, const QString &lanRoot, PictureKind kind)
+LanList lanList(ShareAccess &access, const QString &lanRoot, PictureKind kind)
 {
     ShareListing listing = access.listFolder(lanPictureFile(lanRoot, kind, {}));
     if (!listing.result.ok())
-        return {};
+        return {{}, {}, listing.result.detail.isEmpty() ? u"not listed"_s : listing.result.detail};
     listing.files.sort(Qt::CaseInsensitive);
-    return listing.files;
+    return {listing.files, listing.links, {}};
 }
 
 } // namespace
@@ -137,17 +152,23 @@ void PictureSync::readFolders(std::function<void()> then)
         lists.localImages = localFileNames(places.localImages);
         lists.localLogos = localFileNames(places.localLogos);
         if (access) {
-            LanAccess lan(*access);
-            lists.lanImages = lanFileNames(lan, places.lanRoot, PictureKind::FencerPicture);
-            lists.lanLogos = lanFileNames(lan, places.lanRoot, PictureKind::ClubLogo);
+            LanAccess lan(*access, places.lanRoot);
+            lists.lanImages = lanList(lan, places.lanRoot, PictureKind::FencerPicture);
+            lists.lanLogos = lanList(lan, places.lanRoot, PictureKind::ClubLogo);
         }
         return lists;
     };
     auto done = [this, then = std::move(then)](const FolderLists &lists) {
         m_lists.localImages = lists.localImages;
         m_lists.localLogos = lists.localLogos;
-        m_lists.lanImages = lists.lanImages;
-        m_lists.lanLogos = lists.lanLogos;
+        m_lists.lanImages = lists.lanImages.files;
+        m_lists.lanLogos = lists.lanLogos.files;
+        // A folder the graphics locations did not find is not this venue's:
+        // its listing fails as expected, and nothing waits for its list.
+        m_lists.lanImagesFailure = m_places.lanImagesFound ? lists.lanImages.failure : QString();
+        m_lists.lanLogosFailure = m_places.lanLogosFound ? lists.lanLogos.failure : QString();
+        m_lanImageLinks = lists.lanImages.links;
+        m_lanLogoLinks = lists.lanLogos.links;
         Q_EMIT listsChanged();
         then();
     };
@@ -177,6 +198,10 @@ void PictureSync::listFtp(const QString &selectedLogo)
                 m_lists.ftpImages = *lists.images;
             if (lists.logos)
                 m_lists.ftpLogos = *lists.logos;
+            m_lists.ftpImagesFailure = lists.imagesFailure;
+            // Not tried after an empty picture folder: its list stays as it was.
+            if (lists.logos || !lists.logosFailure.isEmpty())
+                m_lists.ftpLogosFailure = lists.logosFailure;
             // The logo folder's turn came unless the picture folder could not
             // be entered or was empty.
             if (lists.logos || (lists.images && !lists.emptyFolder)) {
@@ -203,7 +228,28 @@ void PictureSync::start(const SyncPlaces &places)
     m_progress = SyncProgress();
     emitProgress();
     // Every run sees the folders as they are now, pictures taken since included.
-    readFolders([this] { runPhase(0); });
+    readFolders([this] {
+        reportUnlistedLan();
+        runPhase(0);
+    });
+}
+
+void PictureSync::reportUnlistedLan()
+{
+    for (const bool logos : {false, true}) {
+        const int lanPhase = logos ? 1 : 0;
+        const int downloadPhase = logos ? 5 : 4;
+        if (lanFailure(logos).isEmpty() ||
+            !(gateHolds(m_places, lanPhase) || gateHolds(m_places, downloadPhase)))
+            continue;
+        m_failed << u"LAN %1 not listed: %2 (its copies and FTP downloads skipped)"_s.arg(
+            pictureFolderName(kindOf(lanPhase)), lanFailure(logos));
+    }
+}
+
+const QString &PictureSync::lanFailure(bool logos) const
+{
+    return logos ? m_lists.lanLogosFailure : m_lists.lanImagesFailure;
 }
 
 void PictureSync::cancel()
@@ -239,7 +285,7 @@ void PictureSync::runPhase(int index)
         break;
     }
     showProgress();
-    if (!gateHolds(m_places, index)) {
+    if (!gateHolds(m_places, index) || (needsLanList(transfer) && !lanFailure(logos).isEmpty())) {
         runPhase(index + 1);
         return;
     }
@@ -254,6 +300,8 @@ void PictureSync::runPhase(int index)
     QStringList names;
     if (transfer == Transfer::LanToLocal) {
         names = logos ? m_lists.lanLogos : m_lists.lanImages;
+        for (const QString &link : logos ? m_lanLogoLinks : m_lanImageLinks)
+            fileDone(link, u"refused: a symbolic link"_s);
     } else {
         const QStringList &lanList = logos ? m_lists.lanLogos : m_lists.lanImages;
         const QSet<QString> lan(lanList.cbegin(), lanList.cend());
@@ -290,17 +338,21 @@ void PictureSync::copyNextShareFile(int index, QStringList names, qsizetype next
     const QString local = fileInFolder(localFolder(m_places, logos), name);
     const QString lan = lanPictureFile(m_places.lanRoot, kindOf(index), name);
     const QString localDir = localFolder(m_places, logos);
+    const QString lanRoot = m_places.lanRoot;
     std::function<QString(ShareAccess &)> job;
     if (transferOf(index) == Transfer::LanToLocal) {
-        job = [lan, localDir, name](ShareAccess &access) {
-            LanAccess place(access);
+        job = [lan, localDir, name, lanRoot](ShareAccess &access) {
+            LanAccess place(access, lanRoot);
             return copyShareFileToLocal(place, lan, localDir, name);
         };
     } else {
-        job = [local, lan](ShareAccess &access) {
+        job = [local, lan, lanRoot](ShareAccess &access) {
+            // Refused here as every PC would refuse it coming back.
+            if (const QString refused = oversizeReason(local); !refused.isEmpty())
+                return refused;
             // A plain copy: the LAN may hold the name in other letter case,
             // which to the strips is the same file, another picture.
-            LanAccess place(access);
+            LanAccess place(access, lanRoot);
             const ShareResult copied = place.copyFileTo(local, lan, ShareCopy::NewOnly);
             if (copied.ok())
                 return QString();
@@ -359,8 +411,10 @@ void PictureSync::runFtpPhase(int index)
 
 void PictureSync::ftpPhaseEnded(int index, const FtpPhaseOutcome &outcome)
 {
-    if (outcome.listed) {
-        (isLogos(index) ? m_lists.ftpLogos : m_lists.ftpImages) = *outcome.listed;
+    if (outcome.listed || !outcome.listFailure.isEmpty()) {
+        if (outcome.listed)
+            (isLogos(index) ? m_lists.ftpLogos : m_lists.ftpImages) = *outcome.listed;
+        (isLogos(index) ? m_lists.ftpLogosFailure : m_lists.ftpImagesFailure) = outcome.listFailure;
         Q_EMIT listsChanged();
     }
     if (!outcome.opened.ok()) {

@@ -51,6 +51,13 @@ struct SyncLists
     QStringList lanLogos;
     QStringList ftpImages;
     QStringList ftpLogos;
+    // Why a LAN or FTP list is not what its folder holds now: its listing
+    // failed or stopped at its cap. "" when it was listed (or, for the LAN,
+    // when the graphics locations found no such folder there).
+    QString lanImagesFailure;
+    QString lanLogosFailure;
+    QString ftpImagesFailure;
+    QString ftpLogosFailure;
 };
 
 // What a run is doing now, for the window's From/To boxes and counters.
@@ -68,10 +75,12 @@ struct SyncProgress
 // the FTP server, by file name alone: eight phases, LAN to local, local to
 // LAN, FTP to local, local to the server's upload folders, each for pictures
 // then logos. Every listing and copy runs on the share or FTP worker; each
-// FTP phase is one connection. A name from a listing becomes a local file
-// name only if it could be a picture key, and every overwrite goes through a
-// temporary name and a rename. The copies from here to the LAN never
-// replace a file there: only the other phases overwrite.
+// FTP phase is one connection. A LAN folder that cannot be listed skips, for
+// that run, every phase that needs its list: the copies to and from it, and
+// the downloads it would have held back. A name from a listing becomes a
+// local file name only if it could be a picture key, and every overwrite
+// goes through a temporary name and a rename. The copies from here to the
+// LAN never replace a file there: only the other phases overwrite.
 class PictureSync final : public QObject
 {
     Q_OBJECT
@@ -111,6 +120,8 @@ Q_SIGNALS:
 
 private:
     void readFolders(std::function<void()> then);
+    void reportUnlistedLan();
+    const QString &lanFailure(bool logos) const;
     void listFtp(const QString &selectedLogo);
     void runPhase(int index);
     void copyNextShareFile(int index, QStringList names, qsizetype next);
@@ -124,6 +135,9 @@ private:
     ShareWorker *m_shares;
     FtpWorker *m_ftp;
     SyncLists m_lists;
+    // The LAN folders' symbolic links, never copied: named in a run's report.
+    QStringList m_lanImageLinks;
+    QStringList m_lanLogoLinks;
     SyncProgress m_progress;
     SyncPlaces m_places;
     QStringList m_failed;

@@ -29,18 +29,6 @@ QStringList sortedNames(QStringList names)
     return names;
 }
 
-std::optional<QStringList> listFolder(FtpClient &client, const QString &folder, bool *empty)
-{
-    if (!client.enterFolder(folder).ok())
-        return std::nullopt;
-    const FtpListing listing = client.list(folder);
-    if (!listing.result.ok())
-        return QStringList();
-    QStringList names = listing.files + listing.folders;
-    *empty = names.isEmpty();
-    return sortedNames(names);
-}
-
 // "" for success; never "" for a failure, so it is never counted as copied.
 QString failureText(const FtpResult &result)
 {
@@ -49,12 +37,35 @@ QString failureText(const FtpResult &result)
     return result.detail.isEmpty() ? u"failed"_s : result.detail;
 }
 
+std::optional<QStringList> listFolder(FtpClient &client, const QString &folder, bool *empty, QString *failure)
+{
+    if (const FtpResult entered = client.enterFolder(folder); !entered.ok()) {
+        *failure = failureText(entered);
+        return std::nullopt;
+    }
+    const FtpListing listing = client.list(folder);
+    if (!listing.result.ok()) {
+        *failure = failureText(listing.result);
+        return QStringList();
+    }
+    QStringList names = listing.files + listing.folders;
+    *empty = names.isEmpty();
+    return sortedNames(names);
+}
+
 } // namespace
 
 QString refusedNameReason(const QString &name)
 {
     if (name.isEmpty() || !isUsableFileKey(name))
         return u"refused: not a plain file name"_s;
+    return {};
+}
+
+QString oversizeReason(const QString &localFile)
+{
+    if (QFileInfo(localFile).size() > maxPictureFileBytes())
+        return u"more than %1 bytes"_s.arg(maxPictureFileBytes());
     return {};
 }
 
@@ -90,10 +101,14 @@ FtpFolderLists listFtpFolders(FtpClient &client, const FtpServer &server)
 {
     FtpFolderLists lists;
     lists.opened = client.open(server);
-    if (lists.opened.ok()) {
-        lists.images = listFolder(client, ftpPictureFolder(PictureKind::FencerPicture), &lists.emptyFolder);
-        if (lists.images && !lists.emptyFolder)
-            lists.logos = listFolder(client, ftpPictureFolder(PictureKind::ClubLogo), &lists.emptyFolder);
+    if (!lists.opened.ok()) {
+        lists.imagesFailure = lists.logosFailure = failureText(lists.opened);
+    } else {
+        lists.images = listFolder(client, ftpPictureFolder(PictureKind::FencerPicture), &lists.emptyFolder,
+                                  &lists.imagesFailure);
+        if (lists.imagesFailure.isEmpty() && !lists.emptyFolder)
+            lists.logos = listFolder(client, ftpPictureFolder(PictureKind::ClubLogo), &lists.emptyFolder,
+                                     &lists.logosFailure);
     }
     client.close();
     return lists;
@@ -149,6 +164,9 @@ FtpPhaseOutcome runFtpPhaseJob(FtpClient &client, const FtpPhaseJob &job, const 
         if (skip.contains(name))
             continue;
         FtpFileOutcome done{name, refusedNameReason(name), false};
+        // Refused here as every PC would refuse it coming back.
+        if (done.failure.isEmpty() && job.upload && !name.startsWith(u'~'))
+            done.failure = oversizeReason(fileInFolder(job.localFolder, name));
         if (done.failure.isEmpty() && name.startsWith(u'~')) {
             done.silent = true; // a temporary of ours or of another copy
         } else if (done.failure.isEmpty() && job.upload) {

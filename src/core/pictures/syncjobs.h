@@ -26,6 +26,11 @@ QStringList localFileNames(const QString &folder);
 QString copyShareFileToLocal(ShareAccess &access, const QString &shareFile, const QString &localFolder,
                              const QString &name);
 
+// Why a local file may not go to the LAN or the server: it is larger than
+// any picture stored here (maxPictureFileBytes()), which every PC refuses to
+// fetch. "" when it may go.
+QString oversizeReason(const QString &localFile);
+
 // The two folders of the server as the window lists them.
 struct FtpFolderLists
 {
@@ -34,6 +39,10 @@ struct FtpFolderLists
     std::optional<QStringList> images;
     std::optional<QStringList> logos;
     bool emptyFolder = false; // a folder held nothing at all; listing stopped there
+    // Why a folder was not listed: no connection, not entered, or its
+    // listing failed. "" when it was listed, or not tried.
+    QString imagesFailure;
+    QString logosFailure;
 };
 FtpFolderLists listFtpFolders(FtpClient &client, const FtpServer &server);
 

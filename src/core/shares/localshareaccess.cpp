@@ -11,6 +11,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +44,20 @@ ShareResult openFault(const QFile &file)
     return fault(ShareFault::Failed, file.errorString());
 }
 
+ShareResult symbolicLink()
+{
+    return fault(ShareFault::NotFound, u"a symbolic link"_s);
+}
+
+// The number of leading names the two share, letter case aside.
+qsizetype sharedNames(const QStringList &a, const QStringList &b)
+{
+    qsizetype count = 0;
+    while (count < a.size() && count < b.size() && a[count].compare(b[count], Qt::CaseInsensitive) == 0)
+        ++count;
+    return count;
+}
+
 } // namespace
 
 LocalShareAccess::LocalShareAccess(const QString &root, qsizetype maxListingEntries)
@@ -47,9 +65,13 @@ LocalShareAccess::LocalShareAccess(const QString &root, qsizetype maxListingEntr
 {
 }
 
-LocalShareAccess::LocalShareAccess(LocalFolders, qsizetype maxListingEntries)
+LocalShareAccess::LocalShareAccess(LocalFolders folders, qsizetype maxListingEntries)
     : m_root(QStringLiteral("/")), m_maxListingEntries(maxListingEntries), m_localFolders(true)
 {
+    if (std::optional<LocalPath> place = parseLocalPath(folders.place)) {
+        m_placeNames = std::move(place->names);
+        m_linkFreeBelowPlace = true;
+    }
 }
 
 LocalShareAccess::Place LocalShareAccess::locate(const QString &path, bool file) const
@@ -73,10 +95,19 @@ LocalShareAccess::Place LocalShareAccess::locate(const QString &path, bool file)
         return {badPath(), {}, {}};
     const QString name = file ? names.takeLast() : QString();
 
+    // A share stands in below the root, a place below its own folders.
+    qsizetype linkFreeFrom = names.size();
+    if (!m_localFolders)
+        linkFreeFrom = 0;
+    else if (m_linkFreeBelowPlace)
+        linkFreeFrom = sharedNames(names, m_placeNames);
     QString current = m_root;
     for (qsizetype i = 0; i < names.size(); ++i) {
         current = pathIgnoringCase(current, names[i]);
-        if (!QFileInfo(current).isDir()) {
+        const QFileInfo info(current);
+        if (i >= linkFreeFrom && info.isSymLink())
+            return {fault(ShareFault::NotFound, u"%1 is a symbolic link"_s.arg(names[i])), {}, {}};
+        if (!info.isDir()) {
             if (i == 0 && !m_localFolders)
                 return {fault(ShareFault::Unreachable, u"no such host"_s), {}, {}};
             return {fault(ShareFault::NotFound, u"no such folder"_s), {}, {}};
@@ -91,19 +122,30 @@ ShareListing LocalShareAccess::listFolder(const QString &folder)
     if (!found.result.ok())
         return {found.result, {}, {}};
     // One pass that stops at the cap: the folder may be a mounted share
-    // holding any number of files.
+    // holding any number of files. System takes in links that lead nowhere;
+    // devices, pipes and sockets are counted but not listed.
     QStringList files;
     QStringList folders;
-    QDirIterator entries(found.folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList links;
+    qsizetype seen = 0;
+    QDirIterator entries(found.folder,
+                         QDir::Files | QDir::Dirs | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
-        if (files.size() + folders.size() >= m_maxListingEntries)
+        if (seen++ >= m_maxListingEntries)
             return {fault(ShareFault::TooLarge, u"more than %1 entries"_s.arg(m_maxListingEntries)), {}, {}};
-        (entries.fileInfo().isDir() ? folders : files).append(entries.fileName());
+        const QFileInfo info = entries.fileInfo();
+        if (info.isSymLink())
+            links.append(entries.fileName());
+        else if (info.isDir())
+            folders.append(entries.fileName());
+        else if (info.isFile())
+            files.append(entries.fileName());
     }
     files.sort(Qt::CaseInsensitive);
     folders.sort(Qt::CaseInsensitive);
-    return {{}, files, folders};
+    links.sort(Qt::CaseInsensitive);
+    return {{}, files, folders, links};
 }
 
 ShareRead LocalShareAccess::readFile(const QString &path, qsizetype maxBytes)
@@ -112,11 +154,30 @@ ShareRead LocalShareAccess::readFile(const QString &path, qsizetype maxBytes)
     if (!place.result.ok())
         return {place.result, {}};
 
-    QFile file(pathIgnoringCase(place.folder, place.name));
-    if (!QFileInfo(file.fileName()).isFile())
-        return {fault(ShareFault::NotFound, u"no such file"_s), {}};
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without following a link, and checked on what was opened, so
+    // nothing swapped in after a look-up is read either. Without blocking:
+    // a pipe would wait for a writer forever.
+    const QString found = pathIgnoringCase(place.folder, place.name);
+    const int fd =
+        ::open(QFile::encodeName(found).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            return {symbolicLink(), {}};
+        if (error == ENOENT || error == ENOTDIR)
+            return {fault(ShareFault::NotFound, u"no such file"_s), {}};
+        if (error == EACCES || error == EPERM)
+            return {fault(ShareFault::AccessDenied, qt_error_string(error)), {}};
+        return {fault(ShareFault::Failed, qt_error_string(error)), {}};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return {openFault(file), {}};
+    }
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return {fault(ShareFault::NotFound, u"no such file"_s), {}};
 
     // Read one byte past the cap, so a file of exactly maxBytes is whole
     // and anything longer is seen as too large without reading it all.

@@ -12,6 +12,12 @@
 // ("/mnt/lan/pix/Club_Logos/a.bmp", a folder ending with "/"): the LAN place
 // may be a local folder or a share mounted here. Folders and files are found
 // whatever their letter case there too, and anything missing is NotFound.
+//
+// Anyone who can write to a mounted share can put a symbolic link there, to
+// any file of this PC. So no link is followed: a listing names links apart
+// from files and folders, a file that is a link is not read (NotFound), and
+// no folder below the root, or below the place given with LocalFolders, is
+// entered through a link.
 class LocalShareAccess final : public ShareAccess
 {
     Q_DISABLE_COPY_MOVE(LocalShareAccess)
@@ -21,6 +27,9 @@ public:
     explicit LocalShareAccess(const QString &root, qsizetype maxListingEntries = kMaxShareListingEntries);
     struct LocalFolders
     {
+        // The folder the user chose ("/mnt/lan/pix/"): it may itself lead
+        // through links, the folders below it may not. "" for none.
+        QString place;
     };
     explicit LocalShareAccess(LocalFolders, qsizetype maxListingEntries = kMaxShareListingEntries);
 
@@ -45,4 +54,8 @@ private:
     QString m_root;
     qsizetype m_maxListingEntries;
     bool m_localFolders = false;
+    // The folder names of the place, from the root of this PC; folders
+    // deeper than these are never entered through a link.
+    QStringList m_placeNames;
+    bool m_linkFreeBelowPlace = false;
 };

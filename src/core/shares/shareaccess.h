@@ -34,6 +34,10 @@ struct ShareListing
     ShareResult result;
     QStringList files;   // names of the ordinary files
     QStringList folders; // names of the sub-folders, without "." and ".."
+    // Names of symbolic links, neither files nor folders here: a link could
+    // lead a read out of the place. Only a place of this PC's own folders
+    // tells them; a share server applies its own rules to its links.
+    QStringList links = {};
 };
 
 struct ShareRead

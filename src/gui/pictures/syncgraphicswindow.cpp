@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,24 +57,38 @@ QString selectedName(const QListWidget *list)
     return item && item->isSelected() ? item->text() : QString();
 }
 
-// A line of a message box wider than this is shortened in its middle: a
-// long file name keeps its start and end and the reason after it, and the
-// box stays narrow enough for the screen.
+// A word of a message box wider than this is shortened in its middle: a
+// long file name keeps its start and end, the box wraps the words of a
+// reason onto further lines, and it stays narrow enough for the screen.
 constexpr int kWidestMessageLine = 480;
 
-QString shortenWideLines(const QString &text, const QFontMetrics &metrics, int widest)
+QString shortenWideWords(const QString &text, const QFontMetrics &metrics, int widest)
 {
     QStringList lines = text.split(u'\n');
-    for (QString &line : lines)
-        line = metrics.elidedText(line, Qt::ElideMiddle, widest);
+    for (QString &line : lines) {
+        QStringList words = line.split(u' ');
+        for (QString &word : words)
+            word = metrics.elidedText(word, Qt::ElideMiddle, widest);
+        line = words.join(u' ');
+    }
     return lines.join(u'\n');
 }
 
-void showNames(QListWidget *list, const QStringList &names)
+void showNames(QListWidget *list, const QStringList &names, const QString &failure = {})
 {
     // Every activation lists again; a name still there stays selected.
     const QString selected = selectedName(list);
     list->clear();
+    if (!failure.isEmpty()) {
+        // Above the names (if any are left from before), set apart from
+        // them: an empty list must not pass for an empty folder.
+        auto *note = new QListWidgetItem(u"Not listed: %1"_s.arg(failure), list);
+        note->setFlags(Qt::NoItemFlags);
+        QFont font = note->font();
+        font.setItalic(true);
+        note->setFont(font);
+        note->setToolTip(note->text());
+    }
     list->addItems(names);
     if (selected.isEmpty())
         return;
@@ -208,10 +223,10 @@ void SyncGraphicsWindow::showLists()
     const SyncLists &lists = m_sync.lists();
     showNames(m_flbFencerImages, lists.localImages);
     showNames(m_flbClubLogos, lists.localLogos);
-    showNames(m_flbLANRemoteImageFiles, lists.lanImages);
-    showNames(m_flbLANRemoteLogoFiles, lists.lanLogos);
-    showNames(m_lbxFTPRemoteImageFiles, lists.ftpImages);
-    showNames(m_lbxFTPRemoteLogoFiles, lists.ftpLogos);
+    showNames(m_flbLANRemoteImageFiles, lists.lanImages, lists.lanImagesFailure);
+    showNames(m_flbLANRemoteLogoFiles, lists.lanLogos, lists.lanLogosFailure);
+    showNames(m_lbxFTPRemoteImageFiles, lists.ftpImages, lists.ftpImagesFailure);
+    showNames(m_lbxFTPRemoteLogoFiles, lists.ftpLogos, lists.ftpLogosFailure);
 }
 
 void SyncGraphicsWindow::showProgress()
@@ -257,7 +272,7 @@ void SyncGraphicsWindow::showMessage(const QString &text)
                         this);
         box.setTextFormat(Qt::PlainText);
         const int widest = std::min(kWidestMessageLine, availableArea(this).width() / 2);
-        box.setText(shortenWideLines(text, box.fontMetrics(), widest));
+        box.setText(shortenWideWords(text, box.fontMetrics(), widest));
         box.exec();
     }
     m_messageOpen = false;

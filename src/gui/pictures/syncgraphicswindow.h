@@ -52,6 +52,7 @@ public:
     QPushButton *cmdCancel() const { return m_cmdCancel; }
     QPushButton *cmdDone() const { return m_cmdDone; }
     QListWidget *flbFencerImages() const { return m_flbFencerImages; }
+    QListWidget *flbLANRemoteImageFiles() const { return m_flbLANRemoteImageFiles; }
     QListWidget *lbxFTPRemoteImageFiles() const { return m_lbxFTPRemoteImageFiles; }
 
     // Shown (again) beside its parent, not modal: every showing lists anew.
