@@ -3,6 +3,7 @@
 #include "core/shares/localshareaccess.h"
 #include "core/shares/shareworker.h"
 #include "support/fakeftpclient.h"
+#include "support/filebytes.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void lanPathForms();
     void storedPictureGoesToBothPlaces_data();
     void storedPictureGoesToBothPlaces();
+    void storedPictureNeverFollowsALinkedLanFolder();
     void uploadProblemsShowInTheStatusLine_data();
     void uploadProblemsShowInTheStatusLine();
 
@@ -341,6 +343,32 @@ void TestGraphicsPlaces::storedPictureGoesToBothPlaces()
     // The last full block's progress always shows; the end says complete.
     QCOMPARE(venue.statuses.last(), u"bytes copied  250, complete"_s);
     QVERIFY(venue.statuses.contains(u"bytes copied  200, of  250"_s));
+}
+
+void TestGraphicsPlaces::storedPictureNeverFollowsALinkedLanFolder()
+{
+    // A LAN place that is a folder anyone on the LAN may write: its picture
+    // folder swapped for a link after the test found it must not carry the
+    // copy out of the place.
+    Venue venue;
+    venue.lanFolders({u"Fencer_Images"_s, u"Club_Logos"_s});
+    venue.configure(venue.root.path() + u"/LANPC/pix/"_s);
+    venue.places.formActivate();
+    QVERIFY(venue.settle());
+    QVERIFY(venue.places.lanImagesFound());
+    const QString images = venue.root.path() + u"/LANPC/pix/Fencer_Images"_s;
+    const QString elsewhere = venue.root.path() + u"/elsewhere"_s;
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QDir(images).removeRecursively());
+    QVERIFY(QFile::link(elsewhere, images));
+    const QString local = venue.root.filePath(u"DoeJane.bmp"_s);
+    QVERIFY(testfiles::writeBytes(local, QByteArray(250, 'x')));
+
+    QSignalSpy finished(&venue.places, &GraphicsPlaces::copyFinished);
+    venue.places.copyToLan(PictureKind::FencerPicture, local, u"DoeJane"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    QCOMPARE(finished[0][0].toBool(), false);
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestGraphicsPlaces::uploadProblemsShowInTheStatusLine_data()

@@ -180,7 +180,7 @@ void GraphicsPlaces::postLanTest()
     }
     // A mounted share is a folder here, and as slow as a share when its
     // server has gone: tested on the worker too.
-    m_shares->run<ShareListing>([path](ShareAccess &access) { return LanAccess(access).listFolder(path); },
+    m_shares->run<ShareListing>([path](ShareAccess &access) { return LanAccess(access, path).listFolder(path); },
                                 this, [this](ShareListing listing) { lanTestAnswered(listing, true); });
 }
 
@@ -291,8 +291,8 @@ void GraphicsPlaces::copyToLan(PictureKind kind, const QString &localFile, const
         lanPictureFile(m_settings.lanPath, kind, key + QString::fromUtf16(kSavedPictureExtension));
     // The picture just stored for the key replaces the one the LAN has.
     m_shares->run<ShareResult>(
-        [localFile, target](ShareAccess &access) {
-            return LanAccess(access).copyFileTo(localFile, target, ShareCopy::Replace);
+        [localFile, target, root = m_settings.lanPath](ShareAccess &access) {
+            return LanAccess(access, root).copyFileTo(localFile, target, ShareCopy::Replace);
         },
         this,
         [this, target](ShareResult result) {
