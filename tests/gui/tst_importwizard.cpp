@@ -419,7 +419,12 @@ void TestImportWizard::replacedCharactersAreReported()
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown[0].icon, QMessageBox::Information);
     QCOMPARE(m_shown[0].title, u"Strip Monitor"_s);
-    QCOMPARE(m_shown[0].text, importFittedRowsNotice(1));
+    QVERIFY2(m_shown[0].text.startsWith(u"1 imported row held values the database files cannot store"_s),
+             qPrintable(m_shown[0].text));
+    QVERIFY2(
+        m_shown[0].text.endsWith(u"\nline 2: \"\u0141ukasz\" as \"Lukasz\", \"AZS \u0141\u00f3d\u017a\" as "
+                                 u"\"AZS L\u00f3dz\""_s),
+        qPrintable(m_shown[0].text));
     QVERIFY(fileBytes(dataFolder() + u"fencers.csv"_s).contains("\r\nLukasz,Jan,,AZS L\xf3" "dz,,Poland\r\n"));
 }
 
