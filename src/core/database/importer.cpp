@@ -111,7 +111,7 @@ QString quoted(QStringView text)
 QString excerpt(QStringView line)
 {
     constexpr qsizetype kShown = 60;
-    return quoted(line.size() > kShown ? line.first(kShown).toString() + u"..."_s : line.toString());
+    return line.size() > kShown ? line.first(kShown).toString() + u"..."_s : line.toString();
 }
 
 // Whether the line holds anything but separators: an empty line is no row
