@@ -13,11 +13,19 @@ class TestTextEncoding final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void decodesAFile_data();
     void decodesAFile();
     void fitsTheCodePage_data();
     void fitsTheCodePage();
 };
+
+void TestTextEncoding::initTestCase()
+{
+    // As at start-up: the spelling rules are read on a thread of their own
+    // while the first names are fitted.
+    cp1252::prepareSpelling();
+}
 
 void TestTextEncoding::decodesAFile_data()
 {

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -87,12 +88,46 @@ public:
         return spelling;
     }
 
+    ~LatinSpelling()
+    {
+        if (m_preparing.joinable())
+            m_preparing.join();
+    }
+
     // The run in Latin letters, or the run itself when ICU is not there.
     QString spell(const QString &run)
     {
         const std::lock_guard lock(m_mutex);
         if (const auto found = m_spelled.constFind(run); found != m_spelled.cend())
             return *found;
+        QString spelled = transliterated(run);
+        if (m_spelled.size() >= kMaxKept)
+            m_spelled.clear();
+        m_spelled.insert(run, spelled);
+        return spelled;
+    }
+
+    // ICU reads the rules of a script the first time it meets one, which
+    // for Chinese takes a tenth of a second; a thread of its own does that
+    // for the common scripts while the program starts.
+    void prepare()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_preparing.joinable() || m_transliterator)
+            return;
+        m_preparing = std::thread([this] {
+            const std::lock_guard lock(m_mutex);
+            transliterated(QStringLiteral(u"\u738b \u041f \u03a0 \u0623 \uac00 \u30ab \u05d0 \u0e01 \u10d0 "
+                                          u"\u0531 \u0915 \u0141"));
+        });
+    }
+
+private:
+    LatinSpelling() = default;
+
+    // With m_mutex held.
+    QString transliterated(const QString &run)
+    {
         if (!m_tried) {
             m_tried = true;
             UErrorCode status = U_ZERO_ERROR;
@@ -106,20 +141,17 @@ public:
         icu::UnicodeString text(reinterpret_cast<const UChar *>(run.constData()),
                                 static_cast<int32_t>(run.size()));
         m_transliterator->transliterate(text);
-        QString spelled(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-        if (m_spelled.size() >= kMaxKept)
-            m_spelled.clear();
-        m_spelled.insert(run, spelled);
-        return spelled;
+        return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
     }
 
-private:
     static constexpr qsizetype kMaxKept = 20000;
 
     std::mutex m_mutex;
     bool m_tried = false;
     std::unique_ptr<icu::Transliterator> m_transliterator;
     QHash<QString, QString> m_spelled;
+    // Declared last: it ends before the rest goes.
+    std::thread m_preparing;
 };
 
 // A run of characters the code page lacks, in Latin letters. What the
@@ -183,6 +215,11 @@ QByteArray encode(QStringView text)
 bool holds(QStringView text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return holdsOne(c.unicode()); });
+}
+
+void prepareSpelling()
+{
+    LatinSpelling::instance().prepare();
 }
 
 QString fitted(QStringView text, bool *replaced)

@@ -28,6 +28,11 @@ bool holds(QStringView text);
 // whether anything was lost.
 QString fitted(QStringView text, bool *replaced = nullptr);
 
+// Has ICU read the spelling rules of the common scripts on a thread of its
+// own, so that the first such name the window meets (in an import, a list)
+// does not wait for them. Called once at start-up; fitted works without it.
+void prepareSpelling();
+
 } // namespace cp1252
 
 // Text files that other programs or an editor may have written: exports,
