@@ -86,6 +86,11 @@ void TestTextEncoding::fitsTheCodePage_data()
     // Only what has no Latin spelling becomes "?".
     QTest::newRow("outside the basic plane") << u"A\U0001F93AB"_s << u"A?B"_s << true;
     QTest::newRow("a sign without a spelling") << u"Li \u2603"_s << u"Li ?"_s << true;
+    // Spelling is slow for Chinese: a text gets at most 128 characters
+    // spelled, as many as a name could need.
+    QTest::newRow("128 spelled") << QString(128, QChar(u'\u0434')) << QString(128, u'd') << true;
+    QTest::newRow("a run longer than any name")
+        << u"\u0434 "_s + QString(128, QChar(u'\u738b')) << u"d "_s + QString(128, u'?') << true;
     QTest::newRow("a lone accent") << u"\u0301x"_s << u"x"_s << true;
     QTest::newRow("empty") << QString() << QString() << false;
 }

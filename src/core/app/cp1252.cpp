@@ -76,6 +76,11 @@ QString standIn(char32_t c)
     return QStringLiteral("?");
 }
 
+// ICU spells a Chinese character in tens of microseconds, more in a long
+// run; no name needs more than this many spelled, so a text can never hold
+// the window for long.
+constexpr qsizetype kMaxSpelled = 128;
+
 // ICU's transliterator, made once: making it reads ICU's rule tables, and
 // spelling a run of Chinese characters takes tens of microseconds, so runs
 // already spelled are kept (names repeat) up to a bound.
@@ -232,20 +237,28 @@ QString fitted(QStringView text, bool *replaced)
     QString result;
     result.reserve(joined.size());
     bool lost = false;
+    qsizetype spellable = kMaxSpelled;
     qsizetype i = 0;
     while (i < joined.size()) {
         const qsizetype start = i;
-        bool held = holdsOne(characterAt(joined, i).first);
+        const bool held = holdsOne(characterAt(joined, i).first);
         while (i < joined.size() && holdsOne(characterAt(joined, i).first) == held)
             i += characterAt(joined, i).second;
+        const qsizetype length = i - start;
+        if (held) {
+            result += QStringView(joined).sliced(start, length);
+            continue;
+        }
+        lost = true;
         // A run is spelled as a whole: a transliteration may depend on the
         // letters around a letter ("王伟" is "wang wei", not "wangwei").
-        if (held) {
-            result += QStringView(joined).sliced(start, i - start);
-        } else {
-            result += fittedRun(joined.sliced(start, i - start));
-            lost = true;
+        if (length <= spellable) {
+            result += fittedRun(joined.sliced(start, length));
+            spellable -= length;
+            continue;
         }
+        for (qsizetype k = start; k < i; k += characterAt(joined, k).second)
+            result += standIn(characterAt(joined, k).first);
     }
     if (replaced)
         *replaced = lost;

@@ -24,8 +24,9 @@ bool holds(QStringView text);
 // ("é", "ü"). A character without a Latin spelling becomes '?', an accent
 // left on its own is dropped, and the spelling never brings a double quote
 // (a list file value cannot hold one). A letter stored as a base letter and
-// a combining accent is joined first, which loses nothing. replaced tells
-// whether anything was lost.
+// a combining accent is joined first, which loses nothing. At most 128
+// characters of a text are spelled so (no name needs more); a run beyond
+// that gets the stand-ins alone. replaced tells whether anything was lost.
 QString fitted(QStringView text, bool *replaced = nullptr);
 
 // Has ICU read the spelling rules of the common scripts on a thread of its

@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -230,44 +229,46 @@ void Importer::addFencers()
     m_fencerOfName.clear();
 }
 
+namespace {
+
+// One paragraph of the notice: what the rows share (one and many take the
+// count as %1), then the rows named, one a line.
+void addParagraph(QStringList &paragraphs, const ImportReport::Rows &rows, const QString &one,
+                  const QString &many)
+{
+    if (rows.count == 0)
+        return;
+    QString text = rows.count == 1 ? one : many.arg(rows.count);
+    for (const ImportReport::Row &row : rows.named)
+        text += u"\nline %1: %2"_s.arg(row.line).arg(row.detail);
+    if (rows.count > rows.named.size())
+        text += u"\n... and %1 more."_s.arg(rows.count - rows.named.size());
+    paragraphs.append(text);
+}
+
+} // namespace
+
 QString importNotice(const ImportReport &report)
 {
-    struct Part
-    {
-        const ImportReport::Rows &rows;
-        QString one;
-        QString many;
-    };
-    const std::array<Part, 4> parts = {{
-        {report.changed,
-         u"1 imported row held values the database files cannot store as they were. It was imported with "_s,
-         u"%1 imported rows held values the database files cannot store as they were. They were imported with "_s},
-        {report.withoutFencer, u"1 row added no fencer: "_s, u"%1 rows added no fencer: "_s},
-        {report.replaced, u"1 row was replaced by a later row of the same name:"_s,
-         u"%1 rows were replaced by a later row of the same name:"_s},
-        {report.alike,
-         u"1 imported fencer has a name that reads the same as another fencer's once changed; "_s,
-         u"%1 imported fencers have names that read the same as another fencer's once changed; "_s},
-    }};
-    const std::array<QString, 4> tails = {
-        QString::fromUtf16(kStoredCharactersRule) + u':',
-        u"its last or first name is missing or does not begin with a letter:"_s,
-        QString(),
-        u"they are different people, and all were kept:"_s,
-    };
     QStringList paragraphs;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const ImportReport::Rows &rows = parts[i].rows;
-        if (rows.count == 0)
-            continue;
-        QString text = rows.count == 1 ? parts[i].one : parts[i].many.arg(rows.count);
-        text += tails[i];
-        for (const ImportReport::Row &row : rows.named)
-            text += u"\nline %1: %2"_s.arg(row.line).arg(row.detail);
-        if (rows.count > rows.named.size())
-            text += u"\n... and %1 more."_s.arg(rows.count - rows.named.size());
-        paragraphs.append(text);
-    }
+    const QString rule = QString::fromUtf16(kStoredCharactersRule) + u':';
+    addParagraph(paragraphs, report.changed,
+                 u"1 imported row held values the database files cannot store as they were. It was imported "
+                 u"with "_s +
+                     rule,
+                 u"%1 imported rows held values the database files cannot store as they were. They were "
+                 u"imported with "_s +
+                     rule);
+    const QString noName = u"its last or first name is missing or does not begin with a letter:"_s;
+    addParagraph(paragraphs, report.withoutFencer, u"1 row added no fencer: "_s + noName,
+                 u"%1 rows added no fencer: "_s + noName);
+    addParagraph(paragraphs, report.replaced, u"1 row was replaced by a later row of the same name:"_s,
+                 u"%1 rows were replaced by a later row of the same name:"_s);
+    addParagraph(paragraphs, report.alike,
+                 u"1 imported fencer has a name that reads the same as another fencer's once changed; "
+                 u"they are different people, and all were kept:"_s,
+                 u"%1 imported fencers have names that read the same as another fencer's once changed; "
+                 u"they are different people, and all were kept:"_s);
     return paragraphs.join(u"\n\n"_s);
 }
 
