@@ -366,7 +366,6 @@ void TestImporter::namesTheFilesCannotHold_data()
     QTest::addColumn<QStringList>("fencers"); // the list after Smith, flat
     QTest::addColumn<int>("changed");
     QTest::addColumn<QList<int>>("alike"); // lines named as reading alike
-    QTest::addColumn<QList<int>>("replaced");
     QTest::addColumn<QList<int>>("withoutFencer");
 
     const QString club = u"China,Kasumi Fencing Club,"_s;
@@ -386,7 +385,7 @@ void TestImporter::namesTheFilesCannotHold_data()
     }
     // 王伟 (line 2) and 汪伟 (line 7) are both "wang, wei": two people, both kept.
     QTest::newRow("ten Chinese names")
-        << chinese << QString() << spelled << 10 << QList<int>{2, 7} << QList<int>{} << QList<int>{};
+        << chinese << QString() << spelled << 10 << QList<int>{2, 7} << QList<int>{};
 
     QTest::newRow("Cyrillic and Greek")
         << u"Russia,CSKA,\u0418\u0432\u0430\u043d,\u041f\u0435\u0442\u0440\u043e\u0432\n"
@@ -400,7 +399,7 @@ void TestImporter::namesTheFilesCannotHold_data()
                        u"Sidorov, Petr |Sidorov|Petr||CSKA||Russian Federation"_s,
                        u"Pappas, Giorgos |Pappas|Giorgos||Athina||Greece"_s,
                        u"Nikolaou, Maria |Nikolaou|Maria||Athina||Greece"_s}
-        << 5 << QList<int>{} << QList<int>{} << QList<int>{};
+        << 5 << QList<int>{} << QList<int>{};
 
     // The same name as read replaces (line 2 by line 4); "Łukasz" and
     // "Lukasz" only read alike once changed, so both stay; the list's
@@ -410,10 +409,10 @@ void TestImporter::namesTheFilesCannotHold_data()
            u"Poland,AZS,,Nowak\n,,,\n"_s
         << u"Lukasz, Jan "_s
         << QStringList{u"Lukasz, Jan |Lukasz|Jan||AZS||Poland"_s, u"Lukasz, Jan |Lukasz|Jan||AZS||Poland"_s}
-        << 2 << QList<int>{3, 4} << QList<int>{2} << QList<int>{5};
+        << 2 << QList<int>{3, 4} << QList<int>{5};
     QTest::newRow("a changed name the list holds")
         << club + names[0] + u'\n' << u"Wang, Wei "_s << QStringList{u"Wang, Wei |Wang|Wei||||"_s, spelled[0]}
-        << 1 << QList<int>{2} << QList<int>{} << QList<int>{};
+        << 1 << QList<int>{2} << QList<int>{};
 }
 
 // Names the files cannot hold as read are spelled in Latin letters; only
@@ -427,7 +426,6 @@ void TestImporter::namesTheFilesCannotHold()
     QFETCH(QStringList, fencers);
     QFETCH(int, changed);
     QFETCH(QList<int>, alike);
-    QFETCH(QList<int>, replaced);
     QFETCH(QList<int>, withoutFencer);
 
     QVERIFY(testfiles::writeBytes(m_templates->filePath(u"Header5.csv"_s),
@@ -452,10 +450,9 @@ void TestImporter::namesTheFilesCannotHold()
     QCOMPARE(report.changed.named.size(), std::min(changed, kImportRowsNamed));
     QCOMPARE(lines(report.alike), alike);
     QCOMPARE(report.alike.count, int(alike.size()));
-    QCOMPARE(lines(report.replaced), replaced);
     QCOMPARE(lines(report.withoutFencer), withoutFencer);
     const QString notice = importNotice(report);
-    for (const int line : alike + replaced + withoutFencer)
+    for (const int line : alike + withoutFencer)
         QVERIFY2(notice.contains(u"\nline %1: "_s.arg(line)), qPrintable(notice));
     if (changed > kImportRowsNamed)
         QVERIFY(notice.contains(u"\n... and %1 more."_s.arg(changed - kImportRowsNamed)));

@@ -173,7 +173,7 @@ void Importer::storeRecord(const ImportRecord &read, QStringView line)
     fencer.nameChanged = fencer.readText != fencer.entry.text;
     const QString key = fencer.readText.toCaseFolded();
     if (const auto earlier = m_fencerOfName.constFind(key); earlier != m_fencerOfName.cend())
-        m_fencers[*earlier].replacedBy = lineNumber;
+        m_fencers[*earlier].replaced = true;
     m_fencerOfName.insert(key, m_fencers.size());
     m_fencers.push_back(std::move(fencer));
 }
@@ -185,13 +185,7 @@ void Importer::addFencers()
     // the row's name as read. Nothing is added yet, so a find sees only
     // the entries the list held before.
     for (const PendingFencer &fencer : m_fencers) {
-        if (fencer.replacedBy > 0) {
-            m_report.replaced.add(
-                fencer.line,
-                u"by line %1: %2"_s.arg(fencer.replacedBy).arg(quoted(trimBlanks(fencer.readText))));
-            continue;
-        }
-        if (fencer.nameChanged)
+        if (fencer.replaced || fencer.nameChanged)
             continue;
         if (const int row = fencers.find(fencer.entry.text, FindIn::Text, FindMatch::Whole); row >= 0)
             fencers.removeEntry(row);
@@ -201,13 +195,13 @@ void Importer::addFencers()
     // each is kept, and the user is told.
     QHash<QString, QList<const PendingFencer *>> byText;
     for (const PendingFencer &fencer : m_fencers) {
-        if (fencer.replacedBy == 0)
+        if (!fencer.replaced)
             byText[fencer.entry.text.toCaseFolded()].append(&fencer);
     }
     std::vector<DatabaseEntry> added;
     added.reserve(m_fencers.size());
     for (PendingFencer &fencer : m_fencers) {
-        if (fencer.replacedBy > 0)
+        if (fencer.replaced)
             continue;
         const QList<const PendingFencer *> &same = byText[fencer.entry.text.toCaseFolded()];
         const bool inList =
@@ -262,8 +256,6 @@ QString importNotice(const ImportReport &report)
     const QString noName = u"its last or first name is missing or does not begin with a letter:"_s;
     addParagraph(paragraphs, report.withoutFencer, u"1 row added no fencer: "_s + noName,
                  u"%1 rows added no fencer: "_s + noName);
-    addParagraph(paragraphs, report.replaced, u"1 row was replaced by a later row of the same name:"_s,
-                 u"%1 rows were replaced by a later row of the same name:"_s);
     addParagraph(paragraphs, report.alike,
                  u"1 imported fencer has a name that reads the same as another fencer's once changed; "
                  u"they are different people, and all were kept:"_s,

@@ -64,7 +64,6 @@ struct ImportReport
 
     Rows changed;       // values the files cannot hold as read, stored changed
     Rows withoutFencer; // no last or first name to take: no fencer added
-    Rows replaced;      // replaced by a later row of the same name
     Rows alike;         // changed names that read the same as another fencer's: all kept
 };
 inline constexpr int kImportRowsNamed = 5;
@@ -107,7 +106,7 @@ private:
         QString readText; // the name as read, "Last, First Middle"
         DatabaseEntry entry;
         bool nameChanged = false;
-        int replacedBy = 0; // the line of a later row of the same name
+        bool replaced = false; // by a later row of the same name
     };
 
     // False when the user aborted.
