@@ -1,3 +1,4 @@
+#include "core/app/cp1252.h"
 #include "core/app/jobthread.h"
 #include "core/app/programsettings.h"
 #include "gui/app/application.h"
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     // Set before anything reads a setting; a file left by a build that set
     // no names moves to where these names put it.
     prepareProgramSettings();
+    cp1252::prepareSpelling();
 
     PlatformServices services = realPlatformServices();
 

@@ -210,6 +210,15 @@ void TestCompetitorEditor::addToList_data()
                        u"germany.bmp"_s, u"Thames Blades"_s, u"TB"_s}
         << true << u"Doe, Jane"_s
         << QStringList{u"Doe"_s, u"Jane"_s, u""_s, u"Thames Blades"_s, u"TB"_s, u"Germany"_s};
+    // A comma after the first name would end up in it; the database files
+    // cannot hold one.
+    QTest::newRow("second comma in a typed name")
+        << u"Rossi, Anna, Maria"_s << u"Club A"_s << u"France"_s << off
+        << QStringList{u"Rossi, Anna, Maria"_s, u"Club A"_s, u"France"_s}
+        << QStringList{u"Rossi"_s, u"Anna"_s,       u"Maria"_s,  u"A.Rossi"_s,
+                       u"FRA"_s,   u"france.bmp"_s, u"Club A"_s, u"CA"_s}
+        << true << u"Rossi, Anna, Maria"_s
+        << QStringList{u"Rossi"_s, u"Anna"_s, u"Maria"_s, u"Club A"_s, u"CA"_s, u"France"_s};
     QTest::newRow("fencer keeps its own club in the database")
         << u"Smith, John A"_s << u"Thames Blades"_s << u"Germany"_s << off
         << QStringList{u"Smith, John A"_s, u"Thames Blades"_s, u"Germany"_s}

@@ -1,6 +1,7 @@
 #include "core/app/cp1252.h"
 #include "core/database/database.h"
 #include "core/database/databasefiles.h"
+#include "core/database/databasereader.h"
 
 #include "support/filebytes.h"
 
@@ -42,6 +43,12 @@ DatabaseEntry fencer(const QString &last, const QString &first, const QString &m
 using testfiles::fileBytes;
 using testfiles::writeBytes;
 
+class SkippingProgress final : public DatabaseReadProgress
+{
+public:
+    ClubExtractionAnswer askClubExtraction() override { return ClubExtractionAnswer::Skip; }
+};
+
 } // namespace
 
 class TestDatabaseFiles : public QObject
@@ -62,6 +69,9 @@ private Q_SLOTS:
     void readsCountries_data();
     void readsCountries();
     void writesFilesInListOrder();
+    void storesFieldText_data();
+    void storesFieldText();
+    void writerStoresWhatTheFilesCanHold();
     void saveClearsUnsavedFlag();
     void failedSaveKeepsOldFiles_data();
     void failedSaveKeepsOldFiles();
@@ -290,6 +300,78 @@ void TestDatabaseFiles::writesFilesInListOrder()
              u"M\u00fcller, J\u00f6rg B|M\u00fcller|J\u00f6rg|B|Club \u20ac|Club \u20ac|Germany"_s);
     QCOMPARE(fencerEntryFromLine(lines.next(), pool), database.fencers().entry(1));
     QVERIFY(lines.atEnd());
+}
+
+void TestDatabaseFiles::storesFieldText_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("comma and blank") << u"Frascati, Scherma"_s << u"Frascati Scherma"_s;
+    QTest::newRow("comma between words") << u"Fencing Club,Inc"_s << u"Fencing Club Inc"_s;
+    QTest::newRow("comma at the end") << u"Fencing Club, Inc,"_s << u"Fencing Club Inc"_s;
+    QTest::newRow("line breaks and a tab") << u"Two\r\nLines\tClub"_s << u"Two Lines Club"_s;
+    QTest::newRow("nothing but commas") << u" , ,"_s << u""_s;
+    QTest::newRow("letters the code page lacks")
+        << u"Klub Szermierczy Wis\u0142a"_s << u"Klub Szermierczy Wisla"_s;
+    QTest::newRow("both") << u"\u015awi\u0105tek, \u0141ukasz"_s << u"Swiatek Lukasz"_s;
+    // A value the files hold keeps its blanks: a new club is named with them.
+    QTest::newRow("blanks kept") << u"  Club  A "_s << u"  Club  A "_s;
+    QTest::newRow("Western European letters and signs")
+        << u"M\u00fcller \u20acuro; \"A\""_s << u"M\u00fcller \u20acuro; \"A\""_s;
+}
+
+void TestDatabaseFiles::storesFieldText()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, stored);
+    QCOMPARE(storedFieldText(value), stored);
+    QCOMPARE(isStoredFieldText(value), value == stored);
+    QVERIFY(isStoredFieldText(stored));
+}
+
+// Whatever reaches the writer, a field never splits, and a letter with a
+// Latin spelling never becomes "?"; the user is told what was written
+// otherwise than the lists show it, and a restart reads every field back.
+void TestDatabaseFiles::writerStoresWhatTheFilesCanHold()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path() + u'/';
+    Database database;
+    database.fencers().add(
+        fencer(u"Rossi"_s, u"Anna"_s, u""_s, u"Frascati, Scherma"_s, u"Frascati, Scherma"_s, u"Italy"_s));
+    database.fencers().add(fencer(u"\u015awi\u0105tek"_s, u"\u0141ukasz"_s, u""_s,
+                                  u"Klub Szermierczy Wis\u0142a"_s, u"KSW"_s, u"Poland"_s));
+    database.clubs().add({u"Frascati, Scherma"_s, {u"Frascati, Scherma"_s}});
+    database.clubs().add({u"Klub Szermierczy Wis\u0142a"_s, {u"KSW"_s}});
+    database.setUnsaved(true);
+
+    const DatabaseSaveResult result = saveDatabaseFiles(database, folder);
+    QVERIFY(result.saved);
+    QCOMPARE(fileBytes(folder + u"fencers.csv"_s),
+             QByteArray("Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\r\n"
+                        "Rossi,Anna,,Frascati Scherma,Frascati Scherma,Italy\r\n"
+                        "Swiatek,Lukasz,,Klub Szermierczy Wisla,KSW,Poland\r\n"));
+    QCOMPARE(
+        fileBytes(folder + u"clubs.csv"_s),
+        QByteArray(
+            "Club Name,Club Abrev\r\nFrascati Scherma,Frascati Scherma\r\nKlub Szermierczy Wisla,KSW\r\n"));
+    using Change = StoredTextChanges::Change;
+    QCOMPARE(result.changed.changes(),
+             (QList<Change>{{u"Frascati, Scherma"_s, u"Frascati Scherma"_s},
+                            {u"\u015awi\u0105tek"_s, u"Swiatek"_s},
+                            {u"\u0141ukasz"_s, u"Lukasz"_s},
+                            {u"Klub Szermierczy Wis\u0142a"_s, u"Klub Szermierczy Wisla"_s}}));
+    QVERIFY(storedTextNotice(result.changed).contains(u"\n\"Frascati, Scherma\" as \"Frascati Scherma\""_s));
+
+    Database restarted;
+    SkippingProgress progress;
+    DatabaseReader(restarted, folder, progress).run();
+    QCOMPARE(restarted.fencers().count(), 2);
+    QCOMPARE(flat(restarted.fencers().entry(0)),
+             u"Rossi, Anna|Rossi|Anna||Frascati Scherma|Frascati Scherma|Italy"_s);
+    QCOMPARE(flat(restarted.clubs().entry(0)), u"Frascati Scherma|Frascati Scherma"_s);
 }
 
 void TestDatabaseFiles::saveClearsUnsavedFlag()

@@ -407,8 +407,9 @@ void TestDatabaseReader::replacesWhatTheFilesCannotStore()
     QCOMPARE(reader.fittedRows(), 3);
     QCOMPARE(fittedRowsNotice(reader.fittedRows()),
              u"3 rows of the database files hold characters that Windows-1252 cannot store. They are shown, "
-             u"and will be saved, with each such letter without its accent or stroke (\u0141 as L) and any "
-             u"other such character as \"?\"."_s);
+             u"and will be saved, with each such letter spelled in Latin letters (\u0141 as L, "
+             u"\u041f\u0435\u0442\u0440\u043e\u0432 as Petrov) and \"?\" for a character without a Latin "
+             u"spelling."_s);
     QCOMPARE(fittedRowsNotice(0), QString());
 }
 

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void importAfterEditedFencersFile();
     void exportsInEitherEncoding_data();
     void exportsInEitherEncoding();
+    void namesTheFilesCannotHold_data();
+    void namesTheFilesCannotHold();
 
 private:
     // Reads the data folder as the program does at start-up.
@@ -335,7 +337,7 @@ void TestImporter::exportsInEitherEncoding()
     Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
     QCOMPARE(importer.run(exportPath()), ImportOutcome::Finished);
     QCOMPARE(importer.recordsRead(), int(saved.size()));
-    QCOMPARE(importer.fittedRows(), fitted);
+    QCOMPARE(importer.report().changed.count, fitted);
     QVERIFY(importer.saveError().isEmpty());
 
     const QByteArray fencers = fileBytes(m_data->filePath(u"fencers.csv"_s));
@@ -345,11 +347,116 @@ void TestImporter::exportsInEitherEncoding()
     QCOMPARE(fencers, expected);
     if (fitted > 0)
         QVERIFY(fileBytes(m_data->filePath(u"clubs.csv"_s)).contains("\r\nAZS L\xf3" "dz,AZS\r\n"));
-    QCOMPARE(importFittedRowsNotice(fitted),
-             fitted == 0 ? QString()
-                         : u"1 imported row held characters that Windows-1252 cannot store. It was imported "
-                           u"with each such letter without its accent or stroke (\u0141 as L) and any other "
-                           u"such character as \"?\"."_s);
+    QCOMPARE(importNotice(importer.report()),
+             fitted == 0
+                 ? QString()
+                 : u"1 imported row held values the database files cannot store as they were. It was "
+                   u"imported with letters outside Windows-1252 spelled in Latin letters (\u0141 as L, "
+                   u"\u041f\u0435\u0442\u0440\u043e\u0432 as Petrov), \"?\" for a character without "
+                   u"a Latin spelling, and each comma or line break as a blank:\n"
+                   u"line 3: \"\u0141ukasz\" as \"Lukasz\", \"AZS \u0141\u00f3d\u017a\" as "
+                   u"\"AZS L\u00f3dz\""_s);
+}
+
+void TestImporter::namesTheFilesCannotHold_data()
+{
+    // Rows under the header "Country,Club,First Name,Last Name", in UTF-8.
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("heldBefore");  // a fencer the list holds before, or ""
+    QTest::addColumn<QStringList>("fencers"); // the list after Smith, flat
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<QList<int>>("alike"); // lines named as reading alike
+    QTest::addColumn<QList<int>>("withoutFencer");
+
+    const QString club = u"China,Kasumi Fencing Club,"_s;
+    const QStringList names = {u"\u4f1f,\u738b"_s, u"\u5a1c,\u674e"_s,       u"\u4f1f,\u5f20"_s,
+                               u"\u82b3,\u738b"_s, u"\u79c0\u82f1,\u738b"_s, u"\u4f1f,\u6c6a"_s,
+                               u"\u9759,\u5218"_s, u"\u5f3a,\u9648"_s,       u"\u654f,\u6768"_s,
+                               u"\u78ca,\u8d75"_s};
+    QString chinese;
+    for (const QString &name : names)
+        chinese += club + name + u'\n';
+    QStringList spelled;
+    for (const QString &name :
+         {u"wang, wei"_s, u"li, na"_s, u"zhang, wei"_s, u"wang, fang"_s, u"wang, xiu ying"_s, u"wang, wei"_s,
+          u"liu, jing"_s, u"chen, qiang"_s, u"yang, min"_s, u"zhao, lei"_s}) {
+        const QStringList parts = name.split(u", "_s);
+        spelled.append(name + u" |"_s + parts[0] + u'|' + parts[1] + u"||Kasumi Fencing Club||China"_s);
+    }
+    // 王伟 (line 2) and 汪伟 (line 7) are both "wang, wei": two people, both kept.
+    QTest::newRow("ten Chinese names")
+        << chinese << QString() << spelled << 10 << QList<int>{2, 7} << QList<int>{};
+
+    QTest::newRow("Cyrillic and Greek")
+        << u"Russia,CSKA,\u0418\u0432\u0430\u043d,\u041f\u0435\u0442\u0440\u043e\u0432\n"
+           u"Russia,CSKA,\u041e\u043b\u0435\u0433,\u0418\u0432\u0430\u043d\u043e\u0432\n"
+           u"Russia,CSKA,\u041f\u0451\u0442\u0440,\u0421\u0438\u0434\u043e\u0440\u043e\u0432\n"
+           u"Greece,Athina,\u0393\u03b9\u03ce\u03c1\u03b3\u03bf\u03c2,\u03a0\u03b1\u03c0\u03c0\u03ac\u03c2\n"
+           u"Greece,Athina,\u039c\u03b1\u03c1\u03af\u03b1,\u039d\u03b9\u03ba\u03bf\u03bb\u03ac\u03bf\u03c5\n"_s
+        << QString()
+        << QStringList{u"Petrov, Ivan |Petrov|Ivan||CSKA||Russian Federation"_s,
+                       u"Ivanov, Oleg |Ivanov|Oleg||CSKA||Russian Federation"_s,
+                       u"Sidorov, Petr |Sidorov|Petr||CSKA||Russian Federation"_s,
+                       u"Pappas, Giorgos |Pappas|Giorgos||Athina||Greece"_s,
+                       u"Nikolaou, Maria |Nikolaou|Maria||Athina||Greece"_s}
+        << 5 << QList<int>{} << QList<int>{};
+
+    // The same name as read replaces (line 2 by line 4); "Łukasz" and
+    // "Lukasz" only read alike once changed, so both stay; the list's
+    // "Lukasz, Jan " is the row of line 3 by name as read.
+    QTest::newRow("same name as read, or only alike")
+        << u"Poland,AZS,Jan,\u0141ukasz\nPoland,AZS,Jan,Lukasz\nPoland,AZS,Jan,\u0141ukasz\n"
+           u"Poland,AZS,,Nowak\n,,,\n"_s
+        << u"Lukasz, Jan "_s
+        << QStringList{u"Lukasz, Jan |Lukasz|Jan||AZS||Poland"_s, u"Lukasz, Jan |Lukasz|Jan||AZS||Poland"_s}
+        << 2 << QList<int>{3, 4} << QList<int>{5};
+    QTest::newRow("a changed name the list holds")
+        << club + names[0] + u'\n' << u"Wang, Wei "_s << QStringList{u"Wang, Wei |Wang|Wei||||"_s, spelled[0]}
+        << 1 << QList<int>{2} << QList<int>{};
+}
+
+// Names the files cannot hold as read are spelled in Latin letters; only
+// the same name as read replaces a fencer, so different people whose names
+// read alike once changed are all kept, and the user is told of each row
+// that did not go in as it was.
+void TestImporter::namesTheFilesCannotHold()
+{
+    QFETCH(QString, rows);
+    QFETCH(QString, heldBefore);
+    QFETCH(QStringList, fencers);
+    QFETCH(int, changed);
+    QFETCH(QList<int>, alike);
+    QFETCH(QList<int>, withoutFencer);
+
+    QVERIFY(testfiles::writeBytes(m_templates->filePath(u"Header5.csv"_s),
+                                  "Country,Club,First,Last\r\nCountry,Club,First Name,Last Name\r\n"));
+    if (!heldBefore.isEmpty()) {
+        const QStringList parts = heldBefore.trimmed().split(u", "_s);
+        m_database->fencers().add({heldBefore, {parts[0], parts[1], {}, {}, {}, {}}});
+    }
+    QVERIFY(testfiles::writeBytes(exportPath(), "Country,Club,First Name,Last Name\n" + rows.toUtf8()));
+    Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
+    QCOMPARE(importer.run(exportPath()), ImportOutcome::Finished);
+
+    QCOMPARE(flat(m_database->fencers()).mid(1), fencers);
+    const ImportReport &report = importer.report();
+    const auto lines = [](const ImportReport::Rows &rows) {
+        QList<int> numbers;
+        for (const ImportReport::Row &row : rows.named)
+            numbers.append(row.line);
+        return numbers;
+    };
+    QCOMPARE(report.changed.count, changed);
+    QCOMPARE(report.changed.named.size(), std::min(changed, kImportRowsNamed));
+    QCOMPARE(lines(report.alike), alike);
+    QCOMPARE(report.alike.count, int(alike.size()));
+    QCOMPARE(lines(report.withoutFencer), withoutFencer);
+    const QString notice = importNotice(report);
+    for (const int line : alike + withoutFencer)
+        QVERIFY2(notice.contains(u"\nline %1: "_s.arg(line)), qPrintable(notice));
+    if (changed > kImportRowsNamed)
+        QVERIFY(notice.contains(u"\n... and %1 more."_s.arg(changed - kImportRowsNamed)));
+    QVERIFY(!fileBytes(m_data->filePath(u"fencers.csv"_s)).contains('?'));
 }
 
 QTEST_GUILESS_MAIN(TestImporter)

@@ -124,6 +124,8 @@ void TestListFiles::writtenAndReadBack()
 
     ListsFixture fx;
     fillThree(fx);
+    // A list made elsewhere may hold a comma in a value: the file quotes it.
+    fx.editor->competitor(2).clubName = u"Club A, East"_s;
     fx.editor->setTournamentType(type);
     const CompetitorTable saved = fx.editor->competitors();
     const QByteArray bytes = writeListFile(saved, type);
@@ -142,10 +144,17 @@ void TestListFiles::writtenAndReadBack()
     QCOMPARE(loaded.message, QString());
     QCOMPARE(fx.editor->tournamentType(), readBack);
     QCOMPARE(fx.editor->typeCaption(), caption);
+    // The quoted comma reads back whole from the file; but the club goes
+    // into the database, whose files cannot hold it, so the row and the
+    // record take it without, and the user is told.
+    QCOMPARE(readListFile(bytes)->slots[2][6], u"Club A, East"_s);
+    CompetitorTable expected = saved;
+    expected[2].clubName = u"Club A East"_s;
     for (int slot = 0; slot < 3; ++slot)
-        QCOMPARE(listFileValues(fx.editor->competitors()[slot]), listFileValues(saved[slot]));
-    // The quoted comma reads back whole.
-    QCOMPARE(fx.editor->row(2).club, u"Club A, East"_s);
+        QCOMPARE(listFileValues(fx.editor->competitors()[slot]), listFileValues(expected[slot]));
+    QCOMPARE(fx.editor->row(2).club, u"Club A East"_s);
+    QVERIFY2(loaded.namesNotice.endsWith(u"\n\"Club A, East\" as \"Club A East\""_s),
+             qPrintable(loaded.namesNotice));
     QCOMPARE(fx.editor->row(0).country, u"France"_s);
     QCOMPARE(fx.editor->row(3).name, u"- Name"_s);
     QCOMPARE(fx.editor->selectedRow(), 0);
@@ -241,24 +250,31 @@ void TestListFiles::refusesValuesAFileCannotHold_data()
 {
     QTest::addColumn<QString>("club");
     QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("written"); // the value the file holds when saved
 
-    QTest::newRow("double quote") << u"The \"Blades\""_s << true;
-    QTest::newRow("outside the code page") << u"Łódź Club"_s << true;
-    QTest::newRow("line feed") << u"Two\nLines"_s << true;
+    QTest::newRow("double quote") << u"The \"Blades\""_s << true << QString();
+    QTest::newRow("line feed") << u"Two\nLines"_s << true << QString();
     // "Ã©" is how a UTF-8 "é" looks read as Windows-1252; written so, its
     // bytes are UTF-8 again and would read back as "é".
-    QTest::newRow("letters whose bytes form UTF-8") << u"Caf\u00c3\u00a9 Club"_s << true;
-    QTest::newRow("Western European letters") << u"Müller €uro Club"_s << false;
+    QTest::newRow("letters whose bytes form UTF-8") << u"Caf\u00c3\u00a9 Club"_s << true << QString();
+    QTest::newRow("Western European letters") << u"Müller €uro Club"_s << false << u"Müller €uro Club"_s;
+    // Written as the strip PCs read lists, by the same rule as every other
+    // file, and the user is told.
+    QTest::newRow("outside the code page") << u"Łódź Club"_s << false << u"Lódz Club"_s;
+    QTest::newRow("another script") << u"\u6b66\u672f Club"_s << false << u"wu shu Club"_s;
 }
 
 void TestListFiles::refusesValuesAFileCannotHold()
 {
     QFETCH(QString, club);
     QFETCH(bool, refused);
+    QFETCH(QString, written);
 
     ListsFixture fx;
     fx.editor->addToList({u"Smith, John A"_s, u"Club A"_s, u"France"_s}, {});
-    fx.editor->addToList({u"Doe, Jane"_s, club, u"France"_s}, {});
+    fx.editor->addToList({u"Doe, Jane"_s, u"Club A"_s, u"France"_s}, {});
+    // As a list another program made could bring it.
+    fx.editor->competitor(1).clubName = club;
     const QString path = fx.folders.listsFolder() + u"quote.kpx"_s;
     int asked = 0;
     const SaveListResult result = saveList(*fx.editor, [&] {
@@ -271,15 +287,25 @@ void TestListFiles::refusesValuesAFileCannotHold()
     if (refused) {
         QVERIFY2(result.message.startsWith(u"Row 2 "_s), qPrintable(result.message));
         QCOMPARE(result.title, u"List not saved"_s);
-    } else {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        QVERIFY(bytes.contains("\"M\xfcller \x80uro Club\"\r\n"));
-        const std::optional<ListFileContents> back = readListFile(bytes);
-        QVERIFY(back);
-        QCOMPARE(back->slots[1][6], club);
+        return;
     }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.contains(QByteArray("\"" + cp1252::encode(written) + "\"\r\n")));
+    QCOMPARE(detectTextEncoding(bytes), TextEncoding::Windows1252);
+    const std::optional<ListFileContents> back = readListFile(bytes);
+    QVERIFY(back);
+    QCOMPARE(back->slots[1][6], written);
+    if (written == club) {
+        QVERIFY(result.title.isEmpty());
+    } else {
+        QCOMPARE(result.title, u"Names changed"_s);
+        QVERIFY2(result.message.endsWith(u"\n\"%1\" as \"%2\""_s.arg(club, written)),
+                 qPrintable(result.message));
+    }
+    // The editor keeps what it shows.
+    QCOMPARE(fx.editor->competitor(1).clubName, club);
 }
 
 void TestListFiles::refusesFileNamesAShareRefuses_data()
@@ -404,7 +430,7 @@ void TestListFiles::readsAListInEitherEncoding_data()
     QTest::newRow("UTF-8") << "\"M\xc3\xbcller\""_ba << "\"Club \xc3\xa9t\xc3\xa9\""_ba << u"M\u00fcller"_s;
     QTest::newRow("UTF-8 with its mark")
         << "\xef\xbb\xbf\"M\xc3\xbcller\""_ba << "\"Club \xc3\xa9t\xc3\xa9\""_ba << u"M\u00fcller"_s;
-    // Read as it is; saving it again is refused with the row named.
+    // Read as it is; the rows and a save take it spelled in Latin letters.
     QTest::newRow("UTF-8 beyond the code page")
         << "\"\xc5\x81\xc3\xb3" "d\xc5\xba\""_ba << "\"Club \xc3\xa9t\xc3\xa9\""_ba << u"\u0141\u00f3d\u017a"_s;
 }

@@ -1,4 +1,5 @@
 #include "core/app/cp1252.h"
+#include "core/database/databasefiles.h"
 #include "core/lists/listoperations.h"
 #include "core/lists/poolimport.h"
 #include "listsfixture.h"
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void takesAtMostSixteen();
     void emptyMiddleNameAfterAnEarlierImport();
     void matchesAndAddsToTheDatabase();
+    void namesTheDatabaseFilesCannotHold();
     void refusesBrokenFiles_data();
     void refusesBrokenFiles();
     void fileWithoutAFencerKeepsTheRows_data();
@@ -292,6 +294,41 @@ void TestPoolImport::matchesAndAddsToTheDatabase()
     QCOMPARE(fx.editor->competitor(0).clubAbrev, u"Blade Runners"_s);
     QCOMPARE(fx.editor->row(0).country, u"France"_s);
     QCOMPARE(fx.editor->competitor(0).countryCode, u"FRA"_s);
+}
+
+// A name of letters Windows-1252 lacks reaches the rows and the database
+// spelled in Latin letters, not as "?", and the load says so; the next
+// load of the same pool adds nothing again.
+void TestPoolImport::namesTheDatabaseFilesCannotHold()
+{
+    ListsFixture fx;
+    const QString path = writePool(fx, poolXml({{u"1"_s, u"\u0141ukasz"_s, u""_s, u"\u015awi\u0105tek"_s,
+                                                 u"POL"_s, u"Klub Szermierczy Wis\u0142a"_s, u"7"_s}}));
+    const LoadListResult loaded = load(fx, path);
+    QCOMPARE(fx.editor->row(0).name, u"Swiatek, Lukasz "_s);
+    QCOMPARE(fx.editor->row(0).club, u"Klub Szermierczy Wisla"_s);
+    QCOMPARE(loaded.namesNotice, [] {
+        StoredTextChanges changes;
+        changes.note(u"\u0141ukasz"_s, u"Lukasz"_s);
+        changes.note(u"\u015awi\u0105tek"_s, u"Swiatek"_s);
+        changes.note(u"Klub Szermierczy Wis\u0142a"_s, u"Klub Szermierczy Wisla"_s);
+        return storedTextNotice(changes);
+    }());
+    QVERIFY(fx.database.isUnsaved());
+
+    QVERIFY(saveDatabaseFiles(fx.database, fx.folders.dataFolder).saved);
+    const QByteArray fencers = testfiles::fileBytes(fx.folders.dataFolder + u"fencers.csv"_s);
+    QVERIFY2(fencers.contains("\r\nSwiatek,Lukasz,,Klub Szermierczy Wisla,Klub Szermierczy Wisla,\r\n"),
+             fencers.constData());
+    QVERIFY(!fencers.contains('?'));
+    QVERIFY(testfiles::fileBytes(fx.folders.dataFolder + u"clubs.csv"_s)
+                .contains("\r\nKlub Szermierczy Wisla,Klub Szermierczy Wisla\r\n"));
+
+    const int fencersBefore = fx.database.fencers().count();
+    const int clubsBefore = fx.database.clubs().count();
+    QVERIFY(!load(fx, path).namesNotice.isEmpty());
+    QCOMPARE(fx.database.fencers().count(), fencersBefore);
+    QCOMPARE(fx.database.clubs().count(), clubsBefore);
 }
 
 void TestPoolImport::refusesBrokenFiles_data()

@@ -1,4 +1,8 @@
+#include "core/database/databasefiles.h"
+#include "core/database/databasereader.h"
+#include "core/database/importer.h"
 #include "core/lists/listfile.h"
+#include "core/lists/listoperations.h"
 #include "core/lists/striplistfile.h"
 #include "core/lists/striptransfer.h"
 #include "core/shares/memorysecretstore.h"
@@ -9,8 +13,10 @@
 #include "support/filebytes.h"
 #include "support/striplistwriter.h"
 
+#include <QDir>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -34,12 +40,16 @@ private Q_SLOTS:
     void stripThatGoesAwayIsNotAskedAgain();
     void emptyRowsCopyNothing();
     void secondTransferRefusedWhileOneRuns();
+    void listGoesToTheStripInWindows1252_data();
+    void listGoesToTheStripInWindows1252();
     void recallFillsRows();
     void recallWithoutCompetitorsRefillsHeldRecords();
     void failedRecallChangesNothing_data();
     void failedRecallChangesNothing();
     void shareLogins_data();
     void shareLogins();
+    void commaNeverReachesTheDatabaseFiles_data();
+    void commaNeverReachesTheDatabaseFiles();
 
 private:
     struct Shown
@@ -73,6 +83,29 @@ const QString kListPath = u"\\\\STRIP7\\PelkoData\\Strip.lst"_s;
 StripInfo stripInfo(const QString &dataPath = u"\\Data\\Pelko\\"_s)
 {
     return {u"10.0.0.7"_s, dataPath, kStripHost};
+}
+
+// A list file's lines as another tool might write them, in either encoding.
+QByteArray listText(const CompetitorTable &table, const QString &tail, TextEncoding encoding)
+{
+    QString text;
+    for (int slot = 0; slot < kEditorRows; ++slot) {
+        for (const QString &value : listFileValues(table[slot]))
+            text += u'"' + value + u"\"\r\n"_s;
+    }
+    text += tail;
+    return encoding == TextEncoding::Utf8 ? text.toUtf8() : cp1252::encode(text);
+}
+
+class SkippingProgress final : public ImportProgress
+{
+public:
+    ClubExtractionAnswer askClubExtraction() override { return ClubExtractionAnswer::Skip; }
+};
+
+int temporaryListCount()
+{
+    return int(QDir(QDir::tempPath()).entryList({u"stripmonitor-list-*"_s}, QDir::Files).size());
 }
 
 } // namespace
@@ -413,6 +446,60 @@ void TestStripTransfer::secondTransferRefusedWhileOneRuns()
     QVERIFY(m_shares->file(kD1 + u"semi.kpx"_s));
 }
 
+void TestStripTransfer::listGoesToTheStripInWindows1252_data()
+{
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<bool>("mark");
+    QTest::newRow("Windows-1252, as it is") << false << false;
+    QTest::newRow("UTF-8") << true << false;
+    QTest::newRow("UTF-8 with its mark") << true << true;
+}
+
+// The strip PCs read lists in Windows-1252: a list another tool saved as
+// UTF-8 reaches the strip written again in it, by the rule of every writer.
+void TestStripTransfer::listGoesToTheStripInWindows1252()
+{
+    QFETCH(bool, utf8);
+    QFETCH(bool, mark);
+
+    // As written, and as Windows-1252 holds it (the strip's bytes).
+    CompetitorTable table;
+    table[0] = competitor(u"M\u00fcller"_s, u"J\u00f6rg"_s, u"CA"_s);
+    CompetitorTable fitted = table;
+    table[1] = competitor(u"\u015awi\u0105tek"_s, u"\u0141ukasz"_s, u"Klub Szermierczy Wis\u0142a"_s);
+    fitted[1] = competitor(u"Swiatek"_s, u"Lukasz"_s, u"Klub Szermierczy Wisla"_s);
+    table[2] = competitor(u"\u738b"_s, u"\u4f1f"_s, u"CA"_s);
+    table[2].shortName = u"\u738b\u4f1f"_s;
+    fitted[2] = competitor(u"wang"_s, u"wei"_s, u"CA"_s);
+    fitted[2].shortName = u"wang wei"_s;
+    const QByteArray bytes = (mark ? "\xef\xbb\xbf"_ba : QByteArray()) +
+                             listText(utf8 ? table : fitted, u"\"4\"\r\n"_s,
+                                      utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252);
+    QVERIFY(testfiles::writeBytes(m_fx->folders.listsFolder() + u"mixed.kpx"_s, bytes));
+    m_shares->addFolder(kD1);
+    const int temporaries = temporaryListCount();
+
+    m_transfer->dropList(u"7"_s, stripInfo(), m_fx->folders.listsFolder(), u"mixed.kpx"_s);
+    QVERIFY(runToEnd());
+
+    const std::optional<QByteArray> onShare = m_shares->file(kD1 + u"mixed.kpx"_s);
+    QVERIFY(onShare);
+    // A Windows-1252 list goes byte for byte; a UTF-8 one written again.
+    QCOMPARE(*onShare, utf8 ? writeListFile(fitted, 4) : bytes);
+    QCOMPARE(detectTextEncoding(*onShare), TextEncoding::Windows1252);
+    QCOMPARE(temporaryListCount(), temporaries);
+
+    // The editor holds the list as loaded, and says which names changed.
+    QCOMPARE(m_fx->editor->row(0).name, u"M\u00fcller, J\u00f6rg "_s);
+    QCOMPARE(m_fx->editor->row(1).name, u"Swiatek, Lukasz "_s);
+    QCOMPARE(m_fx->editor->row(2).name, u"wang, wei "_s);
+    QCOMPARE(m_messages.size(), utf8 ? 1 : 0);
+    if (utf8) {
+        QCOMPARE(m_messages[0].title, u"Names changed"_s);
+        QVERIFY2(m_messages[0].text.contains(u"\n\"\u738b\" as \"wang\""_s), qPrintable(m_messages[0].text));
+    }
+}
+
 void TestStripTransfer::recallFillsRows()
 {
     CompetitorTable table;
@@ -581,6 +668,95 @@ void TestStripTransfer::shareLogins()
     QVERIFY(finished.wait(5000));
     QCOMPARE(asked, questions);
     QVERIFY(m_messages.isEmpty());
+}
+
+void TestStripTransfer::commaNeverReachesTheDatabaseFiles_data()
+{
+    QTest::addColumn<QString>("entry");
+    for (const QString &entry :
+         {u"import"_s, u"pool file"_s, u"list file"_s, u"Add to List"_s, u"strip's list"_s})
+        QTest::newRow(qPrintable(entry)) << entry;
+}
+
+// "Frascati, Scherma" reaches the fencer and club files from no entry point
+// with its comma, which would split the field; the user is told of the
+// change, and a restart reads Rossi back with her club, its abbreviation
+// and her country.
+void TestStripTransfer::commaNeverReachesTheDatabaseFiles()
+{
+    QFETCH(QString, entry);
+    ListsFixture &fx = *m_fx;
+    fx.database.countries().add({u"Italy"_s, {u"ITA"_s, u"italy.bmp"_s}});
+    const QString data = fx.folders.dataFolder;
+    QString club = u"Frascati, Scherma"_s;
+    Competitor rossi = competitor(u"Rossi"_s, u"Anna"_s, club);
+    rossi.countryCode = u"ITA"_s;
+    CompetitorTable table;
+    table[0] = rossi;
+
+    QString notice;
+    if (entry == u"import") {
+        // The import turns a quoted comma into "|" by its own rule; a
+        // full-width comma is spelled as a comma.
+        QTemporaryDir templates;
+        QVERIFY(
+            testfiles::writeBytes(templates.filePath(u"Header1.csv"_s),
+                                  "Last,First,Club,ClubAbrev,Country\r\nLast,First,Club,Abrev,Country\r\n"));
+        const QString file = data + u"export.csv"_s;
+        QVERIFY(testfiles::writeBytes(
+            file,
+            u"Last,First,Club,Abrev,Country\r\nRossi,Anna,Frascati\uff0c Scherma,Frascati\uff0c Scherma,ITA\r\n"_s
+                .toUtf8()));
+        SkippingProgress progress;
+        Importer importer(fx.database, data, templates.path(), progress);
+        QCOMPARE(importer.run(file), ImportOutcome::Finished);
+        notice = importNotice(importer.report());
+        club = u"Frascati\uff0c Scherma"_s;
+    } else if (entry == u"pool file") {
+        const QString path = fx.folders.listsFolder() + u"pool.pfti"_s;
+        QVERIFY(testfiles::writeBytes(
+            path, "<?xml version=\"1.0\"?><PoolData><Pool><Fencers><Fencer><NumInPool>1</NumInPool>"
+                  "<FirstName>Anna</FirstName><LastName>Rossi</LastName><CountryCode>ITA</CountryCode>"
+                  "<Club><Name>Frascati, Scherma</Name></Club></Fencer></Fencers></Pool></PoolData>"));
+        notice = loadList(*fx.editor, {[path] { return path; }, {}}, {}).namesNotice;
+    } else if (entry == u"list file") {
+        const QString path = fx.folders.listsFolder() + u"rossi.kpx"_s;
+        QVERIFY(testfiles::writeBytes(path, writeListFile(table, 2)));
+        notice = loadList(*fx.editor, {[path] { return path; }, {}}, {}).namesNotice;
+    } else if (entry == u"Add to List") {
+        fx.editor->selectRow(0);
+        fx.editor->addToList({u"Rossi, Anna"_s, club, u"Italy"_s}, {});
+        notice = storedTextNotice(fx.editor->nameChanges());
+    } else {
+        StripListWriter writer;
+        writer.header(1);
+        writer.table();
+        for (const Competitor &c : table)
+            writer.record(c);
+        m_shares->putFile(kListPath, writer.bytes);
+        m_transfer->recallList(u"7"_s, stripInfo(), kListPath);
+        QVERIFY(runToEnd());
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].title, u"Names changed"_s);
+        notice = m_messages[0].text;
+    }
+    QVERIFY2(notice.contains(u"\"%1\" as \"Frascati Scherma\""_s.arg(club)), qPrintable(notice));
+
+    QVERIFY(saveDatabaseFiles(fx.database, data).saved);
+    const QByteArray fencers = testfiles::fileBytes(data + u"fencers.csv"_s);
+    const QByteArray clubs = testfiles::fileBytes(data + u"clubs.csv"_s);
+    QVERIFY2(!fencers.contains("Frascati,") && !clubs.contains("Frascati,"),
+             QByteArray(fencers + clubs).constData());
+    QVERIFY2(clubs.contains("\r\nFrascati Scherma,Frascati Scherma\r\n"), clubs.constData());
+
+    Database restarted;
+    SkippingProgress progress;
+    DatabaseReader(restarted, data, progress).run();
+    const int row = restarted.fencers().find(u"Rossi, Anna"_s, FindIn::Text, FindMatch::Whole);
+    QVERIFY(row >= 0);
+    QCOMPARE(restarted.fencers().entry(row).subItems,
+             (QStringList{u"Rossi"_s, u"Anna"_s, u""_s, u"Frascati Scherma"_s, u"Frascati Scherma"_s,
+                          u"Italy"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestStripTransfer)

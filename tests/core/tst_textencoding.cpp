@@ -13,11 +13,19 @@ class TestTextEncoding final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void decodesAFile_data();
     void decodesAFile();
     void fitsTheCodePage_data();
     void fitsTheCodePage();
 };
+
+void TestTextEncoding::initTestCase()
+{
+    // As at start-up: the spelling rules are read on a thread of their own
+    // while the first names are fitted.
+    cp1252::prepareSpelling();
+}
 
 void TestTextEncoding::decodesAFile_data()
 {
@@ -65,8 +73,25 @@ void TestTextEncoding::fitsTheCodePage_data()
     // Letters an editor stored decomposed are joined: nothing is lost.
     QTest::newRow("base letter and combining accent") << u"Chloe\u0301"_s << u"Chloé"_s << false;
     QTest::newRow("ligature") << u"\ufb01ve"_s << u"five"_s << true;
-    QTest::newRow("other scripts") << u"Иван Li"_s << u"???? Li"_s << true;
+    // Other scripts are spelled in Latin letters, run by run; what the code
+    // page holds around them keeps its accents and letter case.
+    QTest::newRow("Chinese") << u"王伟"_s << u"wang wei"_s << true;
+    QTest::newRow("Chinese beside Latin") << u"Wang 伟"_s << u"Wang wei"_s << true;
+    QTest::newRow("Cyrillic") << u"Петров Иван"_s << u"Petrov Ivan"_s << true;
+    QTest::newRow("Greek") << u"Παππάς"_s << u"Pappas"_s << true;
+    QTest::newRow("Polish in a word of kept letters") << u"Świątek Müller"_s << u"Swiatek Müller"_s << true;
+    QTest::newRow("Cyrillic beside kept letters") << u"Zoë Иван é"_s << u"Zoë Ivan é"_s << true;
+    // The hard sign's spelling is a double quote, which no list file value
+    // can hold.
+    QTest::newRow("no double quote from a spelling") << u"Подъезд"_s << u"Pod'ezd"_s << true;
+    // Only what has no Latin spelling becomes "?".
     QTest::newRow("outside the basic plane") << u"A\U0001F93AB"_s << u"A?B"_s << true;
+    QTest::newRow("a sign without a spelling") << u"Li \u2603"_s << u"Li ?"_s << true;
+    // Spelling is slow for Chinese: a text gets at most 128 characters
+    // spelled, as many as a name could need.
+    QTest::newRow("128 spelled") << QString(128, QChar(u'\u0434')) << QString(128, u'd') << true;
+    QTest::newRow("a run longer than any name")
+        << u"\u0434 "_s + QString(128, QChar(u'\u738b')) << u"d "_s + QString(128, u'?') << true;
     QTest::newRow("a lone accent") << u"\u0301x"_s << u"x"_s << true;
     QTest::newRow("empty") << QString() << QString() << false;
 }

@@ -4,6 +4,7 @@
 // file that reads the same.
 #include "core/app/datafolders.h"
 #include "core/database/database.h"
+#include "core/database/storedtext.h"
 #include "core/lists/competitoreditor.h"
 #include "core/lists/listfile.h"
 #include "core/lists/picturelookup.h"
@@ -40,6 +41,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (contents->tournamentType)
         editor.setTournamentType(*contents->tournamentType);
+    // Whatever the file holds, the database files can store what was added.
+    for (const DatabaseListModel *list : {&database.fencers(), &database.clubs()}) {
+        for (int row = 0; row < list->count(); ++row) {
+            for (const QString &field : list->entry(row).subItems)
+                fuzzCheck(isStoredFieldText(field), "a value the database files cannot store");
+        }
+    }
+
+    // What a strip gets of a UTF-8 list is Windows-1252 and reads back as
+    // the values fitted.
+    if (const std::optional<QByteArray> strip = windows1252ListFile(*contents, nullptr)) {
+        fuzzCheck(detectTextEncoding(*strip) == TextEncoding::Windows1252, "a strip's list read as UTF-8");
+        const std::optional<ListFileContents> onStrip = readListFile(*strip);
+        fuzzCheck(onStrip.has_value(), "a strip's list does not read back");
+        for (int slot = 0; slot < kEditorRows; ++slot) {
+            for (int value = 0; value < kListFileValuesPerSlot; ++value)
+                fuzzCheck(onStrip->slots[slot][value] == cp1252::fitted(contents->slots[slot][value]),
+                          "a strip's list value reads back changed");
+        }
+    }
 
     CompetitorTable table;
     for (int slot = 0; slot < kEditorRows; ++slot)

@@ -2,6 +2,7 @@
 // rules and the copy into the editor rows over a small database.
 #include "core/app/datafolders.h"
 #include "core/database/database.h"
+#include "core/database/storedtext.h"
 #include "core/lists/competitoreditor.h"
 #include "core/lists/poolimport.h"
 #include "fuzz/fuzzcheck.h"
@@ -37,8 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const bool filled = r < pool->fencers.size();
         fuzzCheck(editor.row(r).enabled == filled, "rows filled beyond the fencers");
         if (filled)
-            fuzzCheck(editor.competitor(r).lastName == pool->fencers[r].lastName,
+            fuzzCheck(editor.competitor(r).lastName == storedFieldText(pool->fencers[r].lastName),
                       "fencer not in its file order");
+    }
+    // Whatever the file holds, the database files can store what was added.
+    for (const DatabaseListModel *list : {&database.fencers(), &database.clubs()}) {
+        for (int row = 0; row < list->count(); ++row) {
+            for (const QString &field : list->entry(row).subItems)
+                fuzzCheck(isStoredFieldText(field), "a value the database files cannot store");
+        }
     }
     return 0;
 }

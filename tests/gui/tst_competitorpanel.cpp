@@ -81,6 +81,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void startupShowsAnEmptyEditor();
+    void addToListTellsOfChangedNamesOnce();
     void addSaveClearAndLoadBringsTheRowsBack_data();
     void addSaveClearAndLoadBringsTheRowsBack();
     void loadThatReadsNothingKeepsTheRows_data();
@@ -186,6 +187,26 @@ void TestCompetitorPanel::startupShowsAnEmptyEditor()
     }
     // The two views of the pictures are the one finder of the run.
     QCOMPARE(main()->competitorEditor()->pictureFinder(), &main()->pictureFinder());
+}
+
+// A name the database files cannot hold as typed is added changed, and the
+// user is told once, for that Add alone.
+void TestCompetitorPanel::addToListTellsOfChangedNamesOnce()
+{
+    QStringList messages;
+    panel()->setShowMessage(
+        [&](const QString &title, const QString &text) { messages << title + u": "_s + text; });
+    addFencer(u"Rossi, Anna"_s, u"Frascati, Scherma"_s, u"- Country"_s);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].startsWith(u"Names changed: "_s), qPrintable(messages[0]));
+    QVERIFY2(messages[0].endsWith(u"\n\"Frascati, Scherma\" as \"Frascati Scherma\""_s),
+             qPrintable(messages[0]));
+    // The row shows what was typed; the record holds what is stored.
+    QCOMPARE(look(0).club, u"Frascati, Scherma"_s);
+    QCOMPARE(main()->competitorEditor()->competitors()[0].clubName, u"Frascati Scherma"_s);
+
+    addFencer(u"Bianchi, Carla"_s, u"Frascati Scherma"_s, u"- Country"_s);
+    QCOMPARE(messages.size(), 1);
 }
 
 void TestCompetitorPanel::addSaveClearAndLoadBringsTheRowsBack_data()

@@ -234,7 +234,13 @@ void TestImportWizard::importsTheChosenFile()
     clickImport();
 
     QCOMPARE(m_chooserFolders, QStringList{dataFolder()});
-    QCOMPARE(m_shown.size(), 0);
+    // "Nakamura, Ken" holds no blank after the comma to split a first name
+    // off by: the row gives no fencer, and the user is told which.
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].icon, QMessageBox::Information);
+    QCOMPARE(m_shown[0].text,
+             u"1 row added no fencer: its last or first name is missing or does not begin "
+             u"with a letter:\nline 4: \"Nakamura, Ken\",\"Harbor Point FC\",\"HPFC\",\"Japan\""_s);
     QCOMPARE(m_questions, 0);
     // The views show what was imported (entries replaced go to the end).
     QCOMPARE(shownRows(m_panel->lvwFencerData()),
@@ -393,11 +399,12 @@ void TestImportWizard::failedSaveIsReported()
     clickImport();
 
     QCOMPARE(m_database->fencers().count(), 6);
-    QCOMPARE(m_shown.size(), 1);
-    QCOMPARE(m_shown[0].icon, QMessageBox::Warning);
-    QVERIFY2(m_shown[0].text.startsWith(u"The imported data could not be saved:\n"_s),
-             qPrintable(m_shown[0].text));
-    QVERIFY(m_shown[0].text.size() > u"The imported data could not be saved:\n"_s.size());
+    // After the rows that did not go in as they were (importsTheChosenFile).
+    QCOMPARE(m_shown.size(), 2);
+    QCOMPARE(m_shown[1].icon, QMessageBox::Warning);
+    QVERIFY2(m_shown[1].text.startsWith(u"The imported data could not be saved:\n"_s),
+             qPrintable(m_shown[1].text));
+    QVERIFY(m_shown[1].text.size() > u"The imported data could not be saved:\n"_s.size());
     // Still unsaved: the button is there for another try.
     QVERIFY(m_panel->cmdSaveDatabase()->isEnabled());
     QVERIFY(m_panel->cmdUpdateDB()->isEnabled());
@@ -419,7 +426,12 @@ void TestImportWizard::replacedCharactersAreReported()
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown[0].icon, QMessageBox::Information);
     QCOMPARE(m_shown[0].title, u"Strip Monitor"_s);
-    QCOMPARE(m_shown[0].text, importFittedRowsNotice(1));
+    QVERIFY2(m_shown[0].text.startsWith(u"1 imported row held values the database files cannot store"_s),
+             qPrintable(m_shown[0].text));
+    QVERIFY2(
+        m_shown[0].text.endsWith(u"\nline 2: \"\u0141ukasz\" as \"Lukasz\", \"AZS \u0141\u00f3d\u017a\" as "
+                                 u"\"AZS L\u00f3dz\""_s),
+        qPrintable(m_shown[0].text));
     QVERIFY(fileBytes(dataFolder() + u"fencers.csv"_s).contains("\r\nLukasz,Jan,,AZS L\xf3" "dz,,Poland\r\n"));
 }
 
@@ -452,6 +464,9 @@ void TestImportWizard::importAfterEditedFencersFile()
     QVERIFY(fileBytes(fencers).contains("\r\nKowalski,Piotr,Jan,Wisla Sabre,WS,Poland\r\n"));
     QCOMPARE(fileBytes(fencers).contains("\r\nLambert,Claire,,Lames de Lune,LDL,France\r\n"), read);
     const QStringList backups = QDir(dataFolder()).entryList({u"*_fencers.csv"_s}, QDir::Files);
+    // First the row without a fencer (importsTheChosenFile).
+    QVERIFY(!m_shown.isEmpty());
+    QVERIFY(m_shown.takeFirst().text.startsWith(u"1 row added no fencer: "_s));
     if (read) {
         QVERIFY(backups.isEmpty());
         QCOMPARE(m_shown.size(), 0);

@@ -1,9 +1,16 @@
 #include "cp1252.h"
 
 #include <QChar>
+#include <QHash>
+
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -69,6 +76,121 @@ QString standIn(char32_t c)
     return QStringLiteral("?");
 }
 
+// ICU spells a Chinese character in tens of microseconds, more in a long
+// run; no name needs more than this many spelled, so a text can never hold
+// the window for long.
+constexpr qsizetype kMaxSpelled = 128;
+
+// ICU's transliterator, made once: making it reads ICU's rule tables, and
+// spelling a run of Chinese characters takes tens of microseconds, so runs
+// already spelled are kept (names repeat) up to a bound.
+class LatinSpelling final
+{
+public:
+    static LatinSpelling &instance()
+    {
+        static LatinSpelling spelling;
+        return spelling;
+    }
+
+    ~LatinSpelling()
+    {
+        if (m_preparing.joinable())
+            m_preparing.join();
+    }
+
+    // The run in Latin letters, or the run itself when ICU is not there.
+    QString spell(const QString &run)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto found = m_spelled.constFind(run); found != m_spelled.cend())
+            return *found;
+        QString spelled = transliterated(run);
+        if (m_spelled.size() >= kMaxKept)
+            m_spelled.clear();
+        m_spelled.insert(run, spelled);
+        return spelled;
+    }
+
+    // ICU reads the rules of a script the first time it meets one, which
+    // for Chinese takes a tenth of a second; a thread of its own does that
+    // for the common scripts while the program starts.
+    void prepare()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_preparing.joinable() || m_transliterator)
+            return;
+        m_preparing = std::thread([this] {
+            const std::lock_guard lock(m_mutex);
+            transliterated(QStringLiteral(u"\u738b \u041f \u03a0 \u0623 \uac00 \u30ab \u05d0 \u0e01 \u10d0 "
+                                          u"\u0531 \u0915 \u0141"));
+        });
+    }
+
+private:
+    LatinSpelling() = default;
+
+    // With m_mutex held.
+    QString transliterated(const QString &run)
+    {
+        if (!m_tried) {
+            m_tried = true;
+            UErrorCode status = U_ZERO_ERROR;
+            m_transliterator.reset(
+                icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+            if (U_FAILURE(status))
+                m_transliterator.reset();
+        }
+        if (!m_transliterator)
+            return run;
+        icu::UnicodeString text(reinterpret_cast<const UChar *>(run.constData()),
+                                static_cast<int32_t>(run.size()));
+        m_transliterator->transliterate(text);
+        return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    }
+
+    static constexpr qsizetype kMaxKept = 20000;
+
+    std::mutex m_mutex;
+    bool m_tried = false;
+    std::unique_ptr<icu::Transliterator> m_transliterator;
+    QHash<QString, QString> m_spelled;
+    // Declared last: it ends before the rest goes.
+    std::thread m_preparing;
+};
+
+// A run of characters the code page lacks, in Latin letters. What the
+// spelling still leaves outside the code page gets a stand-in; a double
+// quote it makes (the hard sign, a double prime) becomes an apostrophe.
+QString fittedRun(const QString &run)
+{
+    const QString spelled = LatinSpelling::instance().spell(run);
+    QString result;
+    result.reserve(spelled.size());
+    for (qsizetype i = 0; i < spelled.size(); ++i) {
+        char32_t c = spelled[i].unicode();
+        if (spelled[i].isHighSurrogate() && i + 1 < spelled.size() && spelled[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(spelled[i], spelled[i + 1]);
+            ++i;
+        }
+        if (c == u'"')
+            result += u'\'';
+        else if (holdsOne(c))
+            result += QChar(static_cast<char16_t>(c));
+        else
+            result += standIn(c);
+    }
+    return result;
+}
+
+// The character at i (a surrogate pair counts as one) and its length.
+std::pair<char32_t, qsizetype> characterAt(const QString &text, qsizetype i)
+{
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return {QChar::surrogateToUcs4(text[i], text[i + 1]), 2};
+    return {text[i].unicode(), 1};
+}
+
 constexpr QByteArrayView kUtf8Mark("\xef\xbb\xbf");
 
 } // namespace
@@ -100,6 +222,11 @@ bool holds(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return holdsOne(c.unicode()); });
 }
 
+void prepareSpelling()
+{
+    LatinSpelling::instance().prepare();
+}
+
 QString fitted(QStringView text, bool *replaced)
 {
     if (replaced)
@@ -110,18 +237,28 @@ QString fitted(QStringView text, bool *replaced)
     QString result;
     result.reserve(joined.size());
     bool lost = false;
-    for (qsizetype i = 0; i < joined.size(); ++i) {
-        char32_t c = joined[i].unicode();
-        if (joined[i].isHighSurrogate() && i + 1 < joined.size() && joined[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(joined[i], joined[i + 1]);
-            ++i;
+    qsizetype spellable = kMaxSpelled;
+    qsizetype i = 0;
+    while (i < joined.size()) {
+        const qsizetype start = i;
+        const bool held = holdsOne(characterAt(joined, i).first);
+        while (i < joined.size() && holdsOne(characterAt(joined, i).first) == held)
+            i += characterAt(joined, i).second;
+        const qsizetype length = i - start;
+        if (held) {
+            result += QStringView(joined).sliced(start, length);
+            continue;
         }
-        if (holdsOne(c)) {
-            result += QChar(static_cast<char16_t>(c));
-        } else {
-            result += standIn(c);
-            lost = true;
+        lost = true;
+        // A run is spelled as a whole: a transliteration may depend on the
+        // letters around a letter ("王伟" is "wang wei", not "wangwei").
+        if (length <= spellable) {
+            result += fittedRun(joined.sliced(start, length));
+            spellable -= length;
+            continue;
         }
+        for (qsizetype k = start; k < i; k += characterAt(joined, k).second)
+            result += standIn(characterAt(joined, k).first);
     }
     if (replaced)
         *replaced = lost;

@@ -18,11 +18,21 @@ QByteArray encode(QStringView text);
 bool holds(QStringView text);
 
 // The text with every character the code page lacks replaced, so that it can
-// be written: a letter by the same letter without its accent or stroke where
-// the code page has that one ("Ł" as "L", "ő" as "o", "Č" as "C"), anything
-// else by '?'. A letter stored as a base letter and a combining accent is
-// joined first, which loses nothing. replaced tells whether anything was lost.
+// be written. Each run of such characters is written in Latin letters by
+// ICU's "Any-Latin; Latin-ASCII" ("王伟" as "wang wei", "Петров" as
+// "Petrov", "Ł" as "L", "ő" as "o"); what the code page holds stays as it is
+// ("é", "ü"). A character without a Latin spelling becomes '?', an accent
+// left on its own is dropped, and the spelling never brings a double quote
+// (a list file value cannot hold one). A letter stored as a base letter and
+// a combining accent is joined first, which loses nothing. At most 128
+// characters of a text are spelled so (no name needs more); a run beyond
+// that gets the stand-ins alone. replaced tells whether anything was lost.
 QString fitted(QStringView text, bool *replaced = nullptr);
+
+// Has ICU read the spelling rules of the common scripts on a thread of its
+// own, so that the first such name the window meets (in an import, a list)
+// does not wait for them. Called once at start-up; fitted works without it.
+void prepareSpelling();
 
 } // namespace cp1252
 

@@ -182,8 +182,10 @@ std::vector<DatabaseEntry> readCountries(QByteArrayView bytes)
     return countries;
 }
 
-QByteArray fencersFileBytes(const DatabaseListModel &fencers)
+QByteArray fencersFileBytes(const DatabaseListModel &fencers, StoredTextChanges *changes)
 {
+    StoredTextChanges unseen;
+    StoredTextChanges &noted = changes ? *changes : unseen;
     QString text;
     text.reserve(64 * (fencers.count() + 1));
     text += kFencersHeader;
@@ -193,21 +195,28 @@ QByteArray fencersFileBytes(const DatabaseListModel &fencers)
         for (int item = FencerField::LastName; item < FencerField::Count; ++item) {
             if (item != FencerField::LastName)
                 text += u',';
-            text += entry.field(item);
+            const QString field = entry.field(item);
+            text += isStoredFieldText(field) ? field : noted.stored(field);
         }
         text += kLineEnd;
     }
     return cp1252::encode(text);
 }
 
-QByteArray clubsFileBytes(const DatabaseListModel &clubs)
+QByteArray clubsFileBytes(const DatabaseListModel &clubs, StoredTextChanges *changes)
 {
+    StoredTextChanges unseen;
+    StoredTextChanges &noted = changes ? *changes : unseen;
     QString text;
     text += kClubsHeader;
     text += kLineEnd;
     for (int row = 0; row < clubs.count(); ++row) {
         const DatabaseEntry &entry = clubs.entry(row);
-        text += entry.text % u',' % entry.field(ClubField::Abrev) % kLineEnd;
+        const QString abrev = entry.field(ClubField::Abrev);
+        text += isStoredFieldText(entry.text) ? entry.text : noted.stored(entry.text);
+        text += u',';
+        text += isStoredFieldText(abrev) ? abrev : noted.stored(abrev);
+        text += kLineEnd;
     }
     return cp1252::encode(text);
 }
@@ -260,12 +269,14 @@ DatabaseSaveResult saveDatabaseFiles(Database &database, const QString &dataFold
         QStringView header;
         QByteArray bytes;
     };
+    StoredTextChanges changed;
     const std::array<File, 2> files = {{
-        {kFencersFileName, kFencersHeader, fencersFileBytes(database.fencers())},
-        {kClubsFileName, kClubsHeader, clubsFileBytes(database.clubs())},
+        {kFencersFileName, kFencersHeader, fencersFileBytes(database.fencers(), &changed)},
+        {kClubsFileName, kClubsHeader, clubsFileBytes(database.clubs(), &changed)},
     }};
 
     DatabaseSaveResult result;
+    result.changed = std::move(changed);
     FileGroupWrite write(options.steps);
     for (const File &file : files) {
         if (!write.stage(dataFolder + file.name, file.bytes)) {

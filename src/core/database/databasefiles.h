@@ -3,6 +3,7 @@
 #include "core/app/filegroupwrite.h"
 #include "databasedelete.h"
 #include "databaseentry.h"
+#include "storedtext.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -128,9 +129,10 @@ std::vector<DatabaseEntry> readCountries(QByteArrayView bytes);
 // The files as the writer makes them: the header, then one CR LF line per
 // entry in the list's current order. A fencer line holds sub-items 1 to 6
 // (the text is not written; the reader rebuilds it), a club line the name
-// and the abbreviation.
-QByteArray fencersFileBytes(const DatabaseListModel &fencers);
-QByteArray clubsFileBytes(const DatabaseListModel &clubs);
+// and the abbreviation. Each field is written as storedFieldText makes it,
+// and what that changed is noted in changes.
+QByteArray fencersFileBytes(const DatabaseListModel &fencers, StoredTextChanges *changes = nullptr);
+QByteArray clubsFileBytes(const DatabaseListModel &clubs, StoredTextChanges *changes = nullptr);
 
 // A database file the reader passed over (its first line is not the
 // header, or it could not be read), renamed aside before a save replaced
@@ -148,6 +150,8 @@ struct DatabaseSaveResult
     bool saved = false;
     QString error; // "fencers.csv: why", when not saved
     std::vector<KeptDatabaseFile> kept;
+    // Values the files could not hold as the lists do, written changed.
+    StoredTextChanges changed;
 
     explicit operator bool() const { return saved; }
 };

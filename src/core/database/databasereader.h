@@ -105,8 +105,9 @@ private:
 };
 
 // How cp1252::fitted replaced characters, as the user is told.
-inline constexpr auto kFittedCharactersRule =
-    u"each such letter without its accent or stroke (\u0141 as L) and any other such character as \"?\"";
+inline constexpr auto kFittedCharactersRule = u"each such letter spelled in Latin letters (\u0141 as L, "
+                                              u"\u041f\u0435\u0442\u0440\u043e\u0432 as Petrov) and "
+                                              u"\"?\" for a character without a Latin spelling";
 // What the user is told when the files held rows whose characters had to be
 // replaced, or "" when none did.
 QString fittedRowsNotice(int rows);

@@ -4,7 +4,11 @@
 #include "databasereader.h"
 #include "importrules.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
+
+#include <vector>
 
 class Database;
 class DatabaseLineReader;
@@ -38,11 +42,42 @@ enum class ImportOutcome
     Aborted
 };
 
+// What an import did to rows that did not go in as they were, for the user;
+// each list names the first kImportRowsNamed rows of its kind, the count
+// counts them all. A row's line counts the header as line 1.
+struct ImportReport
+{
+    struct Row
+    {
+        int line = 0;
+        QString detail;
+
+        bool operator==(const Row &) const = default;
+    };
+    struct Rows
+    {
+        int count = 0;
+        QList<Row> named;
+
+        void add(int line, const QString &detail);
+    };
+
+    Rows changed;       // values the files cannot hold as read, stored changed
+    Rows withoutFencer; // no last or first name to take: no fencer added
+    Rows alike;         // changed names that read the same as another fencer's: all kept
+};
+inline constexpr int kImportRowsNamed = 5;
+
 // Reads an export of another program into the fencer and club lists: the
 // file's line ends are repaired, its text decoded (decodeTextFile), a
-// template recognises its header, every record replaces the fencer and club
-// of the same name, and at the end both files are saved. An abort drops
-// everything imported by reading the files again.
+// template recognises its header, every record replaces the club of the
+// same name, and at the end the fencers go in and both files are saved.
+// Values are stored as storedFieldText makes them. A fencer replaces one of
+// the same name as read: a row of this import with the same name, or an
+// entry of the list when the row's name needed no change. Names that read
+// the same only once changed ("王, 伟" and "汪, 伟" both "wang, wei") are
+// different people: every one of them is kept. An abort drops everything
+// imported by reading the files again.
 class Importer final
 {
     Q_DISABLE_COPY_MOVE(Importer)
@@ -57,18 +92,27 @@ public:
     void requestAbort() { m_abort = true; }
 
     int recordsRead() const { return m_records; }
-    // Records whose characters the files cannot store; they were imported
-    // with those characters replaced (fitToDatabaseFiles).
-    int fittedRows() const { return m_fittedRows; }
+    const ImportReport &report() const { return m_report; }
     // Why the save at the end failed; empty when it did not.
     const QString &saveError() const { return m_save.error; }
     // Database files the save at the end kept aside instead of overwriting.
     const std::vector<KeptDatabaseFile> &keptFiles() const { return m_save.kept; }
 
 private:
+    // A fencer of this import, added at the end of the import.
+    struct PendingFencer
+    {
+        int line = 0;
+        QString readText; // the name as read, "Last, First Middle"
+        DatabaseEntry entry;
+        bool nameChanged = false;
+        bool replaced = false; // by a later row of the same name
+    };
+
     // False when the user aborted.
     bool importRecords(DatabaseLineReader &lines, int fieldCount, const ImportColumnMap &columns);
-    void storeRecord(const ImportRecord &record);
+    void storeRecord(const ImportRecord &read, QStringView line);
+    void addFencers();
     void finish();
     void abort();
 
@@ -78,10 +122,13 @@ private:
     ImportProgress &m_progress;
     bool m_abort = false;
     int m_records = 0;
-    int m_fittedRows = 0;
+    std::vector<PendingFencer> m_fencers;
+    // Name as read, case folded -> its latest row in m_fencers.
+    QHash<QString, std::size_t> m_fencerOfName;
+    ImportReport m_report;
     DatabaseSaveResult m_save;
 };
 
-// What the user is told at the end of an import that replaced characters in
-// that many rows, or "" for none.
-QString importFittedRowsNotice(int rows);
+// What the user is told at the end of an import about the rows that did not
+// go in as they were, or "" when all did.
+QString importNotice(const ImportReport &report);

@@ -224,20 +224,6 @@ ImportRecord importRecord(QStringView line, int fieldCount, const ImportColumnMa
     return record;
 }
 
-bool fitToDatabaseFiles(ImportRecord &record)
-{
-    bool replaced = false;
-    for (QString *value :
-         {&record.last, &record.first, &record.middle, &record.club, &record.clubAbrev, &record.country}) {
-        if (cp1252::holds(*value))
-            continue;
-        bool lost = false;
-        *value = cp1252::fitted(*value, &lost);
-        replaced = replaced || lost;
-    }
-    return replaced;
-}
-
 std::optional<QByteArray> repairedLineEnds(QByteArrayView bytes)
 {
     if (bytes.contains("\r\n"))

@@ -65,10 +65,6 @@ struct ImportRecord
 ImportRecord importRecord(QStringView line, int fieldCount, const ImportColumnMap &map,
                           const DatabaseListModel &countries);
 
-// Makes every value one the database files can store (cp1252::fitted); true
-// when a character had to be replaced.
-bool fitToDatabaseFiles(ImportRecord &record);
-
 // The bytes to write back over an export before it is read, or nothing when
 // it keeps them: lines ended by line feeds alone are turned into carriage
 // returns; a file holding any CR LF is taken as it is.

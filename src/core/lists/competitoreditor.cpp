@@ -1,5 +1,6 @@
 #include "competitoreditor.h"
 
+#include "core/app/cp1252.h"
 #include "core/database/database.h"
 #include "core/database/placeholders.h"
 #include "core/pictures/picturekeys.h"
@@ -147,7 +148,11 @@ int CompetitorEditor::findFencer(QStringView nameText) const
 
 void CompetitorEditor::addFencer(QStringView nameText, const QStringList &columns)
 {
-    m_database.fencers().add({trimmed(nameText), columns});
+    QStringList stored;
+    stored.reserve(columns.size());
+    for (const QString &column : columns)
+        stored.append(m_nameChanges.stored(column));
+    m_database.fencers().add({cp1252::fitted(trimmed(nameText)), stored});
 }
 
 int CompetitorEditor::findCountryByCode(QStringView code) const
@@ -167,8 +172,9 @@ int CompetitorEditor::findDefaultCountry(const DefaultCountryChoice &defaultCoun
 
 QString CompetitorEditor::addClub(const QString &clubText)
 {
-    const QString abrev = trimmed(clubText);
-    m_database.clubs().add({clubText, {abrev}});
+    const QString name = m_nameChanges.stored(clubText);
+    const QString abrev = trimmed(name);
+    m_database.clubs().add({name, {abrev}});
     m_database.setUnsaved(true);
     return abrev;
 }
@@ -176,6 +182,7 @@ QString CompetitorEditor::addClub(const QString &clubText)
 SearchBoxSteps CompetitorEditor::addToList(const SearchTexts &search,
                                            const DefaultCountryChoice &defaultCountry)
 {
+    m_nameChanges.clear();
     if (m_selectedRow < 0)
         return {};
     const int r = m_selectedRow;
@@ -190,8 +197,12 @@ SearchBoxSteps CompetitorEditor::addToList(const SearchTexts &search,
     row.country = search.country;
     row.enabled = true;
 
-    const int f = findFencer(search.name);
-    const int c = clubs.find(search.club, FindIn::Text, FindMatch::Whole);
+    // The row shows the texts as typed; the record and the database get
+    // them as the database files can store them.
+    const QString nameText = cp1252::fitted(search.name);
+    const QString clubText = m_nameChanges.stored(search.club);
+    const int f = findFencer(nameText);
+    const int c = clubs.find(clubText, FindIn::Text, FindMatch::Whole);
     int k = countries.find(search.country, FindIn::Text, FindMatch::Whole);
 
     // Club: the entry's values, or the typed text as a new club.
@@ -204,10 +215,10 @@ SearchBoxSteps CompetitorEditor::addToList(const SearchTexts &search,
         rec.clubName = clubName;
         rec.clubAbrev = clubAbrev;
     } else {
-        rec.clubName = search.club;
-        if (!search.club.isEmpty() && search.club != kClubPlaceholder) {
-            clubName = search.club;
-            clubAbrev = addClub(search.club);
+        rec.clubName = clubText;
+        if (!clubText.isEmpty() && clubText != kClubPlaceholder) {
+            clubName = clubText;
+            clubAbrev = addClub(clubText);
             rec.clubAbrev = clubAbrev;
             haveClub = true;
         }
@@ -239,7 +250,9 @@ SearchBoxSteps CompetitorEditor::addToList(const SearchTexts &search,
             changed = true;
         }
         if (k >= 0 && entry.field(FencerField::Country).isEmpty()) {
-            entry.subItems[FencerField::Country - 1] = countryName;
+            // A country's name may hold a comma ("countries.csv" quotes its
+            // fields); a fencer's country column cannot.
+            entry.subItems[FencerField::Country - 1] = m_nameChanges.stored(countryName);
             changed = true;
         }
         if (changed) {
@@ -247,12 +260,12 @@ SearchBoxSteps CompetitorEditor::addToList(const SearchTexts &search,
             m_database.setUnsaved(true);
         }
         columns = entry.subItems;
-    } else if (!search.name.isEmpty() && search.name != u"," && search.name != kNamePlaceholder) {
-        QStringView last = search.name;
+    } else if (!nameText.isEmpty() && nameText != u"," && nameText != kNamePlaceholder) {
+        QStringView last = nameText;
         QStringView rest;
-        if (const qsizetype comma = search.name.indexOf(u','); comma >= 0) {
-            last = QStringView(search.name).first(comma);
-            rest = QStringView(search.name).sliced(comma + 1);
+        if (const qsizetype comma = nameText.indexOf(u','); comma >= 0) {
+            last = QStringView(nameText).first(comma);
+            rest = QStringView(nameText).sliced(comma + 1);
         }
         // "Last, First Middle": the blank after the comma separates nothing.
         rest = trimBlanks(rest);
@@ -262,8 +275,14 @@ SearchBoxSteps CompetitorEditor::addToList(const SearchTexts &search,
             first = rest.first(blank);
             middle = rest.sliced(blank + 1);
         }
-        columns = {trimmed(last), trimmed(first), trimmed(middle), clubName, clubAbrev, countryName};
-        addFencer(search.name, columns);
+        // "Rossi, Anna, Maria" leaves a comma in the first name.
+        columns = {m_nameChanges.stored(trimmed(last)),
+                   m_nameChanges.stored(trimmed(first)),
+                   m_nameChanges.stored(trimmed(middle)),
+                   clubName,
+                   clubAbrev,
+                   countryName};
+        addFencer(nameText, columns);
         m_database.setUnsaved(true);
     }
     if (!columns.isEmpty()) {
@@ -322,6 +341,13 @@ void CompetitorEditor::applyListRow(int r, const DefaultCountryChoice &defaultCo
     Competitor &rec = m_competitors[r];
     const DatabaseListModel &clubs = m_database.clubs();
     const DatabaseListModel &countries = m_database.countries();
+
+    // Changed in the record too, so that the look-ups below, and those of
+    // the next load of the same list, find what was added.
+    for (QString *value :
+         {&rec.lastName, &rec.firstName, &rec.middleName, &rec.countryCode, &rec.clubName, &rec.clubAbrev})
+        *value = m_nameChanges.stored(*value);
+    rec.shortName = m_nameChanges.fitted(rec.shortName);
 
     EditorRow row = m_rows[r];
     row.name = rec.lastName + u", " + rec.firstName + u' ' + rec.middleName;

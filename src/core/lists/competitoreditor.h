@@ -2,6 +2,7 @@
 
 #include "competitor.h"
 #include "core/app/datafolders.h"
+#include "core/database/storedtext.h"
 
 #include <QList>
 #include <QObject>
@@ -132,12 +133,23 @@ public:
 
     // The steps that show a record that a list file (or a strip's list) has
     // just filled: the row's boxes and marks, then the look-ups and the
-    // database additions. A record without names empties the row.
+    // database additions. A record without names empties the row. The
+    // record's values that reach the database lists are first made ones the
+    // database files can store (storedFieldText), its short name one a list
+    // file can (cp1252::fitted); the changes are noted in nameChanges().
     void applyListRow(int r, const DefaultCountryChoice &defaultCountry, PictureLookup &pictures);
+
+    // The values the editor changed on their way into the records and the
+    // database lists since the last clear. Every action that fills rows
+    // clears it first and tells the user afterwards (storedTextNotice).
+    StoredTextChanges &nameChanges() { return m_nameChanges; }
 
     // Database helpers shared by the fillers. Fencer texts are looked up and
     // added without outer blanks, as the database reader makes them, so a
-    // name without a middle name ("Smith, John ") finds its entry.
+    // name without a middle name ("Smith, John ") finds its entry. An added
+    // fencer's columns are stored as storedFieldText makes them, its text
+    // with the characters the files lack fitted; a club's name and
+    // abbreviation likewise; the changes are noted in nameChanges().
     int findFencer(QStringView nameText) const;
     void addFencer(QStringView nameText, const QStringList &columns);
     int findCountryByCode(QStringView code) const;
@@ -167,4 +179,5 @@ private:
     int m_selectedRow = 0;
     bool m_buttonsEnabled = true;
     QString m_pendingListFile;
+    StoredTextChanges m_nameChanges;
 };

@@ -47,7 +47,8 @@ std::optional<ListFileContents> readListFile(QByteArrayView bytes)
 {
     ListFileContents contents;
     // Lists made by other tools may be UTF-8; this program writes Windows-1252.
-    SettingsFieldReader reader(withoutUtf8Mark(bytes), detectTextEncoding(bytes));
+    contents.encoding = detectTextEncoding(bytes);
+    SettingsFieldReader reader(withoutUtf8Mark(bytes), contents.encoding);
     for (CompetitorValues &slot : contents.slots) {
         for (QString &value : slot) {
             std::optional<QString> field = reader.next();
@@ -201,4 +202,32 @@ QString refusedFileNameMessage(QStringView path)
         return u"The file name \"%1\" is a name Windows keeps for a device, which the strip PCs cannot "
                "store. Choose another name."_s.arg(name);
     return {};
+}
+
+CompetitorTable fittedForListFile(const CompetitorTable &competitors, StoredTextChanges &changes)
+{
+    CompetitorTable fitted = competitors;
+    for (int slot = 0; slot < kEditorRows; ++slot) {
+        CompetitorValues values = listFileValues(fitted[slot]);
+        for (QString &value : values)
+            value = changes.fitted(value);
+        setListFileValues(fitted[slot], values);
+    }
+    return fitted;
+}
+
+std::optional<QByteArray> windows1252ListFile(const ListFileContents &contents, QString *why)
+{
+    CompetitorTable table;
+    for (int slot = 0; slot < kEditorRows; ++slot)
+        setListFileValues(table[slot], contents.slots[slot]);
+    StoredTextChanges changes;
+    table = fittedForListFile(table, changes);
+    if (QString refused = unwritableValueMessage(table); !refused.isEmpty()) {
+        if (why)
+            *why = std::move(refused);
+        return std::nullopt;
+    }
+    // The tail as it was read: a type of 1 or less is written as none.
+    return writeListFile(table, contents.tournamentType.value_or(kTournamentTypeUnspecified));
 }

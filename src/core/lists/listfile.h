@@ -1,6 +1,8 @@
 #pragma once
 
 #include "competitor.h"
+#include "core/app/cp1252.h"
+#include "core/database/storedtext.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -30,6 +32,8 @@ struct ListFileContents
     std::array<CompetitorValues, kEditorRows> slots;
     // Set when the tail names a type; a file without one keeps the type.
     std::optional<int> tournamentType;
+    // The file's encoding: this program and the strip PCs write Windows-1252.
+    TextEncoding encoding = TextEncoding::Windows1252;
 };
 
 // The whole file, or nothing when it ends before the 128 values (or inside a
@@ -66,6 +70,16 @@ inline constexpr auto kTooFewTitle = u"Not enough fencers added for this type to
 // together form UTF-8. "" when it can be written.
 QString unwritableValueMessage(const CompetitorTable &competitors);
 inline constexpr auto kCannotSaveTitle = u"List not saved";
+
+// The records as a list file holds them: every value of slots 0..15 with the
+// characters the code page lacks fitted (cp1252::fitted), the changes noted.
+CompetitorTable fittedForListFile(const CompetitorTable &competitors, StoredTextChanges &changes);
+
+// A list read from a file another tool saved as UTF-8, written again in
+// Windows-1252, as the strip PCs read lists, by the same rule as Save List
+// (fittedForListFile); or nothing, with why, when a value cannot be written
+// (unwritableValueMessage).
+std::optional<QByteArray> windows1252ListFile(const ListFileContents &contents, QString *why);
 
 // Why a Windows share would refuse the file name (its last path part), or ""
 // when it would take it: a character Windows names cannot hold, a dot or a

@@ -38,8 +38,12 @@ SaveListResult saveList(const CompetitorEditor &editor, const ListFileChooser &c
             result.title = QStringView(kTooFewTitle).toString();
         return result;
     }
+    // Written as the strip PCs read lists: the characters Windows-1252
+    // lacks are fitted, and the user is told which values changed.
+    StoredTextChanges changes;
+    const CompetitorTable written = fittedForListFile(editor.competitors(), changes);
     // Refused before the dialog: the user fixes the row, not the file name.
-    if (const QString why = unwritableValueMessage(editor.competitors()); !why.isEmpty()) {
+    if (const QString why = unwritableValueMessage(written); !why.isEmpty()) {
         result.outcome = SaveListResult::Outcome::Refused;
         result.title = QStringView(kCannotSaveTitle).toString();
         result.message = why;
@@ -73,13 +77,17 @@ SaveListResult saveList(const CompetitorEditor &editor, const ListFileChooser &c
         result.path = saveAs;
     }
     QString error;
-    if (!writeFileAtomically(result.path, writeListFile(editor.competitors(), type), &error)) {
+    if (!writeFileAtomically(result.path, writeListFile(written, type), &error)) {
         result.outcome = SaveListResult::Outcome::Failed;
         result.title = QStringView(kCannotSaveTitle).toString();
         result.message = u"The list could not be written to \"%1\": %2"_s.arg(result.path, error);
         return result;
     }
     result.outcome = SaveListResult::Outcome::Saved;
+    if (!changes.isEmpty()) {
+        result.title = QStringView(kNamesChangedTitle).toString();
+        result.message = storedTextNotice(changes);
+    }
     return result;
 }
 
@@ -107,6 +115,7 @@ void fillFromListFile(CompetitorEditor &editor, const ListFileContents &contents
                       const DefaultCountryChoice &defaultCountry)
 {
     PictureLookup pictures(editor.folders(), editor.pictureFinder());
+    editor.nameChanges().clear();
     for (int slot = 0; slot < kEditorRows; ++slot) {
         setListFileValues(editor.competitor(slot), contents.slots[slot]);
         editor.applyListRow(slot, defaultCountry, pictures);
@@ -202,6 +211,8 @@ LoadListResult loadList(CompetitorEditor &editor, const LoadListHooks &hooks,
         }
         editor.selectRow(0);
         result.steps += searchBoxReset();
+        result.namesNotice = storedTextNotice(editor.nameChanges());
+        editor.nameChanges().clear();
     }
     if (hooks.showWait)
         hooks.showWait(false);

@@ -49,7 +49,8 @@ struct ListFileRead
 ListFileRead readListFileAt(const QString &path);
 
 // Puts a list file's values into slots and rows 0..15 and sets the type from
-// its tail. Does not clear the editor first.
+// its tail. Does not clear the editor first. The editor's nameChanges() is
+// cleared first and then says which values were changed (applyListRow).
 void fillFromListFile(CompetitorEditor &editor, const ListFileContents &contents,
                       const DefaultCountryChoice &defaultCountry);
 
@@ -77,6 +78,9 @@ struct LoadListResult
 {
     SearchBoxSteps steps; // for the window to run, in order
     QString message;      // shown with kListNotReadTitle when not empty
+    // The names changed on their way into the rows and the database lists
+    // (storedTextNotice), shown with kNamesChangedTitle when not empty.
+    QString namesNotice;
 };
 
 // "Load List": the pending file (or the dialog's) read by its extension;

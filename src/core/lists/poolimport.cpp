@@ -416,17 +416,22 @@ void copyFTDataToKub(CompetitorEditor &editor, const PoolFile &pool,
     const DatabaseListModel &clubs = database.clubs();
     const DatabaseListModel &countries = database.countries();
     PictureLookup pictures(editor.folders(), editor.pictureFinder());
+    StoredTextChanges &changes = editor.nameChanges();
+    changes.clear();
 
     for (int r = 0; r < pool.fencers.size() && r < kEditorRows; ++r) {
         const PoolFencer &d = pool.fencers[r];
         Competitor &rec = editor.competitor(r);
-        rec.firstName = d.firstName;
-        rec.middleName = d.middleName;
-        rec.lastName = d.lastName;
-        rec.shortName = d.lastName + u", " + d.firstName + u' ' + d.middleName;
-        rec.countryCode = d.countryCode;
-        rec.clubAbrev = d.clubName;
-        rec.clubName = d.clubName;
+        // The names go into the database lists, so they are taken as the
+        // database files can store them: "Frascati, Scherma" as "Frascati
+        // Scherma", "Świątek" as "Swiatek".
+        rec.firstName = changes.stored(d.firstName);
+        rec.middleName = changes.stored(d.middleName);
+        rec.lastName = changes.stored(d.lastName);
+        rec.shortName = rec.lastName + u", " + rec.firstName + u' ' + rec.middleName;
+        rec.countryCode = changes.stored(d.countryCode);
+        rec.clubAbrev = changes.stored(d.clubName);
+        rec.clubName = rec.clubAbrev;
         rec.fencingTimeId = d.id;
 
         EditorRow row = editor.row(r);

@@ -71,7 +71,9 @@ std::optional<PoolFile> readPoolFile(QByteArrayView bytes, QString *error = null
 
 // Copies the fencers into slots and rows 0 up, fencer k of the file into row
 // k - 1, matching them against the databases and adding the clubs (marked
-// unsaved) and fencers (not marked) the databases lack.
+// unsaved) and fencers (not marked) the databases lack. Names, club and
+// country code are taken as storedFieldText makes them; the editor's
+// nameChanges() says which changed.
 void copyFTDataToKub(CompetitorEditor &editor, const PoolFile &pool,
                      const DefaultCountryChoice &defaultCountry);
 

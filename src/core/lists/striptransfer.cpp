@@ -12,7 +12,10 @@
 #include "core/shares/sharepath.h"
 #include "core/shares/shareworker.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
 
@@ -153,6 +156,30 @@ void StripListTransfer::dropList(const QString &caption, const StripInfo &info, 
         return;
     }
 
+    // The strip PCs read lists in Windows-1252: a list another tool saved as
+    // UTF-8 goes to the strip written again in it, from a copy made here.
+    QString source = localList;
+    if (list && list->encoding == TextEncoding::Utf8) {
+        QString why;
+        const std::optional<QByteArray> bytes = windows1252ListFile(*list, &why);
+        if (!bytes) {
+            m_ui.showMessage(QString::fromUtf16(kNotCopiedTitle), why + notCopied);
+            return;
+        }
+        QTemporaryFile copy(QDir::tempPath() + u"/stripmonitor-list-XXXXXX.kpx"_s);
+        copy.setAutoRemove(false);
+        if (!copy.open() || copy.write(*bytes) != bytes->size() || !copy.flush()) {
+            copy.remove();
+            m_ui.showMessage(
+                QString::fromUtf16(kNotCopiedTitle),
+                u"The list could not be written in the strips' character set: %1"_s.arg(copy.errorString()) +
+                    notCopied);
+            return;
+        }
+        m_temporaryList = copy.fileName();
+        source = m_temporaryList;
+    }
+
     m_busy = true;
     QStringList candidates{destinations->first};
     if (destinations->second)
@@ -160,7 +187,7 @@ void StripListTransfer::dropList(const QString &caption, const StripInfo &info, 
     const QString host = hostOf(destinations->first);
     runWithLogin<DestinationFound>(
         host,
-        [candidates, localList, fileName](ShareAccess &access) {
+        [candidates, source, fileName](ShareAccess &access) {
             DestinationFound found;
             for (const QString &candidate : candidates) {
                 const ShareListing listing = access.listFolder(candidate);
@@ -174,7 +201,7 @@ void StripListTransfer::dropList(const QString &caption, const StripInfo &info, 
                     continue;
                 found.accessDenied = false;
                 found.destination = candidate;
-                found.listCopy = access.copyFileTo(localList, candidate + fileName, ShareCopy::Replace);
+                found.listCopy = access.copyFileTo(source, candidate + fileName, ShareCopy::Replace);
                 break;
             }
             return found;
@@ -201,8 +228,12 @@ void StripListTransfer::destinationFound(const QString &caption, const QString &
 
     // The list is loaded over what the editor holds, as a list file's own
     // tail sets the type; a list named otherwise than ".kpx" is only copied.
-    if (list)
+    QString namesNotice;
+    if (list) {
         fillFromListFile(m_editor, *list, m_ui.defaultCountry());
+        namesNotice = storedTextNotice(m_editor.nameChanges());
+        m_editor.nameChanges().clear();
+    }
 
     std::vector<Copy> copies = pictureCopies(*found.destination, failures);
     runWithLogin<CopiesDone>(
@@ -227,12 +258,14 @@ void StripListTransfer::destinationFound(const QString &caption, const QString &
             }
             return done;
         },
-        [this, caption, failures](CopiesDone done) {
+        [this, caption, failures, namesNotice](CopiesDone done) {
             m_ui.showCopying(false);
             const QStringList all = failures + done.failures;
             if (!all.isEmpty())
                 m_ui.showMessage(QString::fromUtf16(kNotCopiedTitle),
                                  u"Not everything reached Strip "_s + caption + u":\n\n"_s + all.join(u'\n'));
+            if (!namesNotice.isEmpty())
+                m_ui.showMessage(QString::fromUtf16(kNamesChangedTitle), namesNotice);
             end();
         });
 }
@@ -288,6 +321,7 @@ void StripListTransfer::recallList(const QString &caption, const StripInfo &info
 
 void StripListTransfer::listRead(const QString &caption, const ShareRead &read)
 {
+    m_editor.nameChanges().clear();
     QString problem;
     if (!read.result.ok()) {
         problem = faultText(read.result);
@@ -312,11 +346,19 @@ void StripListTransfer::listRead(const QString &caption, const ShareRead &read)
         m_ui.showMessage(QString::fromUtf16(kListNotRecalledTitle),
                          u"The list of Strip %1 could not be read: %2\n\nThe editor was not changed."_s.arg(
                              caption, problem));
+    if (!m_editor.nameChanges().isEmpty()) {
+        m_ui.showMessage(QString::fromUtf16(kNamesChangedTitle), storedTextNotice(m_editor.nameChanges()));
+        m_editor.nameChanges().clear();
+    }
     end();
 }
 
 void StripListTransfer::end()
 {
+    if (!m_temporaryList.isEmpty()) {
+        QFile::remove(m_temporaryList);
+        m_temporaryList.clear();
+    }
     m_busy = false;
     Q_EMIT finished();
 }

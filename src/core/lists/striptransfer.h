@@ -52,7 +52,8 @@ public:
 
     // The picker's list file dropped on a strip's caption. A list whose name
     // cannot name a file on the share, or that cannot be read whole, is
-    // refused before anything is asked or copied.
+    // refused before anything is asked or copied. A list in UTF-8 reaches
+    // the strip in Windows-1252 (windows1252ListFile).
     void dropList(const QString &caption, const StripInfo &info, const QString &listFolder,
                   const QString &fileName);
     // The strip's own list file (the path it reported) into the editor.
@@ -107,4 +108,7 @@ private:
     ShareLogins *m_logins;
     StripTransferUi m_ui;
     bool m_busy = false;
+    // The Windows-1252 copy of a UTF-8 list on its way to a strip, removed
+    // when the drop ends.
+    QString m_temporaryList;
 };

@@ -381,6 +381,9 @@ DatabaseSaveResult DatabasePanel::saveDatabaseFiles()
     if (!result.kept.empty())
         m_showMessage(QMessageBox::Information, QString::fromUtf16(kProgramTitle),
                       keptDatabaseFilesNotice(result.kept));
+    if (result.saved && !result.changed.isEmpty())
+        m_showMessage(QMessageBox::Information, QString::fromUtf16(kNamesChangedTitle),
+                      storedTextNotice(result.changed));
     return result;
 }
 

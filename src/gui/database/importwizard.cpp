@@ -77,9 +77,9 @@ void ImportWizard::cmdUpdateDbClick()
     m_running = nullptr;
     m_progress = nullptr;
 
-    if (outcome == ImportOutcome::Finished && importer.fittedRows() > 0)
-        m_showMessage(QMessageBox::Information, QString::fromUtf16(kProgramTitle),
-                      importFittedRowsNotice(importer.fittedRows()));
+    if (const QString notice = importNotice(importer.report());
+        outcome == ImportOutcome::Finished && !notice.isEmpty())
+        m_showMessage(QMessageBox::Information, QString::fromUtf16(kProgramTitle), notice);
     if (!importer.keptFiles().empty())
         m_showMessage(QMessageBox::Information, QString::fromUtf16(kProgramTitle),
                       keptDatabaseFilesNotice(importer.keptFiles()));

@@ -356,6 +356,10 @@ void CompetitorPanel::cmdAddClick()
     const SearchTexts search{m_database.txtSearchName()->text(), m_database.txtSearchClub()->text(),
                              m_database.txtSearchCountry()->text()};
     runSteps(m_editor.addToList(search, defaultCountry()));
+    if (!m_editor.nameChanges().isEmpty()) {
+        m_showMessage(QString::fromUtf16(kNamesChangedTitle), storedTextNotice(m_editor.nameChanges()));
+        m_editor.nameChanges().clear();
+    }
 }
 
 void CompetitorPanel::cmdRemoveClick(int r)
@@ -415,6 +419,8 @@ void CompetitorPanel::showLoadResult(const LoadListResult &result)
     runSteps(result.steps);
     if (!result.message.isEmpty())
         m_showMessage(QString::fromUtf16(kListNotReadTitle), result.message);
+    if (!result.namesNotice.isEmpty())
+        m_showMessage(QString::fromUtf16(kNamesChangedTitle), result.namesNotice);
 }
 
 void CompetitorPanel::cmdLoadListClick()
