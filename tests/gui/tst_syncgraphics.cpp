@@ -57,6 +57,18 @@ QStringList boxMisfits(const QMessageBox *box)
     return found;
 }
 
+// A list's first item, the note of a failed listing, as one line; or the
+// line of it that is wider than the list shows.
+QString noteShown(const QListWidget *list)
+{
+    const QListWidgetItem *note = list->item(0);
+    const QFontMetrics metrics(note->font());
+    for (const QString &line : note->text().split(u'\n'))
+        if (metrics.horizontalAdvance(line) > list->viewport()->width())
+            return u"cut: "_s + line;
+    return note->text().replace(u'\n', u' ');
+}
+
 } // namespace
 
 // The synchronisation window on the real main window, opened from the
@@ -299,7 +311,7 @@ void TestSyncGraphics::failedListingIsShownInItsList()
     QVERIFY(sync);
     QListWidget *ftp = sync->lbxFTPRemoteImageFiles();
     QVERIFY(QTest::qWaitFor([&] { return ftp->count() == 1; }, 20000));
-    QCOMPARE(ftp->item(0)->text(), u"Not listed: listing broke off"_s);
+    QCOMPARE(noteShown(ftp), u"Not listed: listing broke off"_s);
     QCOMPARE(ftp->item(0)->flags(), Qt::NoItemFlags);
     QCOMPARE(m_shown, QStringList());
 
@@ -311,9 +323,9 @@ void TestSyncGraphics::failedListingIsShownInItsList()
     QVERIFY(QTest::qWaitFor([&] { return sync->lblfilesCopied()->text() == u"Completed."_s; }, 20000));
     QListWidget *lan = sync->flbLANRemoteImageFiles();
     QCOMPARE(lan->count(), 1);
-    QCOMPARE(lan->item(0)->text(), u"Not listed: no such folder"_s);
+    QCOMPARE(noteShown(lan), u"Not listed: no such folder"_s);
     QCOMPARE(lan->item(0)->flags(), Qt::NoItemFlags);
-    QCOMPARE(ftp->item(0)->text(), u"Not listed: listing broke off"_s);
+    QCOMPARE(noteShown(ftp), u"Not listed: listing broke off"_s);
     QVERIFY(QTest::qWaitFor([&] { return !m_shown.isEmpty(); }, 20000));
     QCOMPARE(m_shown.size(), 1);
     QVERIFY2(m_shown[0].contains(u"LAN Fencer_Images not listed: no such folder"_s), qPrintable(m_shown[0]));

@@ -4,6 +4,7 @@
 #include "core/pictures/graphicsplaces.h"
 #include "core/pictures/picturesync.h"
 #include "gui/app/screen.h"
+#include "gui/pictures/outerframe.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -74,6 +76,26 @@ QString shortenWideWords(const QString &text, const QFontMetrics &metrics, int w
     return lines.join(u'\n');
 }
 
+// The text broken into lines no wider than `widest`, at blanks; a word
+// wider on its own is shortened in its middle.
+QString wrapped(const QString &text, const QFontMetrics &metrics, int widest)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &word : shortenWideWords(text, metrics, widest).split(u' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > widest) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines.join(u'\n');
+}
+
 void showNames(QListWidget *list, const QStringList &names, const QString &failure = {})
 {
     // Every activation lists again; a name still there stays selected.
@@ -82,12 +104,18 @@ void showNames(QListWidget *list, const QStringList &names, const QString &failu
     if (!failure.isEmpty()) {
         // Above the names (if any are left from before), set apart from
         // them: an empty list must not pass for an empty folder.
-        auto *note = new QListWidgetItem(u"Not listed: %1"_s.arg(failure), list);
+        // On as many lines as it takes: the list is narrow, and the reason
+        // is what the user needs to read. Room is left for a scroll bar.
+        const QString text = u"Not listed: %1"_s.arg(failure);
+        auto *note = new QListWidgetItem(list);
         note->setFlags(Qt::NoItemFlags);
-        QFont font = note->font();
+        QFont font = list->font();
         font.setItalic(true);
         note->setFont(font);
-        note->setToolTip(note->text());
+        const int room = list->contentsRect().width() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) -
+                         2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 4;
+        note->setText(wrapped(text, QFontMetrics(font), std::max(room, 1)));
+        note->setToolTip(text);
     }
     list->addItems(names);
     if (selected.isEmpty())
@@ -164,13 +192,29 @@ SyncGraphicsWindow::SyncGraphicsWindow(PictureSync &sync, GraphicsPlaces &places
     connect(&m_sync, &PictureSync::runFinished, this, &SyncGraphicsWindow::runFinished);
     connect(&m_sync, &PictureSync::ftpFolderEmpty, this,
             [this] { showMessage(u"This directory is empty!"_s); });
+    // Centred at first as if frameless; again once the window manager has
+    // put its frame around it.
+    connect(new OuterFrame(this), &OuterFrame::needsPlacing, this, [this] {
+        if (isVisible())
+            centreOverParent();
+    });
 }
 
 void SyncGraphicsWindow::showAgain()
 {
+    // Left to the window manager, a window this large may be put partly
+    // off the screen; one already open stays where the user has it.
+    if (!isVisible())
+        centreOverParent();
     show();
     raise();
     activateWindow();
+}
+
+void SyncGraphicsWindow::centreOverParent()
+{
+    if (parentWidget())
+        centreOver(this, parentWidget()->window()->frameGeometry());
 }
 
 bool SyncGraphicsWindow::event(QEvent *event)

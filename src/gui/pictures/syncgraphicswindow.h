@@ -55,7 +55,8 @@ public:
     QListWidget *flbLANRemoteImageFiles() const { return m_flbLANRemoteImageFiles; }
     QListWidget *lbxFTPRemoteImageFiles() const { return m_lbxFTPRemoteImageFiles; }
 
-    // Shown (again) beside its parent, not modal: every showing lists anew.
+    // Shown (again), not modal, centred over its parent's frame window and
+    // inside the screen: every showing lists anew.
     void showAgain();
     void cmdSyncAllClick();
 
@@ -63,6 +64,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    void centreOverParent();
     void formActivate();
     SyncPlaces currentPlaces();
     void showLists();
