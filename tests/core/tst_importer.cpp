@@ -67,6 +67,8 @@ private Q_SLOTS:
     void viewsFollowInFewSteps();
     void badInput_data();
     void badInput();
+    void linesBeyondTheBoundsAreRefused();
+    void longLinesHandEventsOnSooner();
     void importAfterEditedFencersFile_data();
     void importAfterEditedFencersFile();
     void exportsInEitherEncoding_data();
@@ -258,6 +260,67 @@ void TestImporter::badInput()
     QCOMPARE(flat(m_database->clubs()), clubsBefore);
     const int fencers = records == 2 ? 2 : 1;
     QCOMPARE(m_database->fencers().count(), fencers);
+}
+
+void TestImporter::linesBeyondTheBoundsAreRefused()
+{
+    // One line of 64,000 quoted names, one of 2,000 fields, and a line of
+    // quotes in a chain, between records that are read.
+    QByteArray bytes = kExportHeader + "doe,jane,,Club B,CB,USA\n";
+    bytes += QByteArray("\"Smith, John\",").repeated(64000) + "\n";
+    bytes += "roe,rick,,Club A,,\n";
+    bytes += QByteArray(",").repeated(1999) + "\n";
+    bytes += "\"" + QByteArray(" \"").repeated(3000) + ",y\n";
+    for (int n = 0; n < 6; ++n)
+        bytes += QByteArray("x").repeated(9000) + "\n";
+    bytes += "poe,pam,,Club A,,\n";
+    QVERIFY(testfiles::writeBytes(exportPath(), bytes));
+
+    Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
+    QCOMPARE(importer.run(exportPath()), ImportOutcome::Finished);
+    QCOMPARE(importer.recordsRead(), 12);
+    QCOMPARE(importer.refusedLineCount(), 9);
+    QCOMPARE(importer.refusedLines(), (std::vector<RefusedImportLine>{{3, ImportLineFault::TooLong},
+                                                                      {5, ImportLineFault::TooManyFields},
+                                                                      {6, ImportLineFault::TangledQuotes},
+                                                                      {7, ImportLineFault::TooLong},
+                                                                      {8, ImportLineFault::TooLong}}));
+    QCOMPARE(m_database->fencers().count(), 4);
+    QCOMPARE(importer.saveError(), QString());
+
+    QCOMPARE(importRefusedLinesNotice(exportPath(), importer.refusedLines(), importer.refusedLineCount()),
+             u"9 lines of \"export.csv\" were not imported:\n"
+             "line 3: it is longer than 8192 characters\n"
+             "line 5: it has more than 1024 fields\n"
+             "line 6: its double quotes do not pair up into fields\n"
+             "line 7: it is longer than 8192 characters\n"
+             "line 8: it is longer than 8192 characters\n"
+             "and 4 more."_s);
+    QCOMPARE(importRefusedLinesNotice(exportPath(), {{2, ImportLineFault::TooLong}}, 1),
+             u"Line 2 of \"export.csv\" was not imported: it is longer than 8192 characters."_s);
+    QCOMPARE(importRefusedLinesNotice(exportPath(), {}, 0), QString());
+}
+
+void TestImporter::longLinesHandEventsOnSooner()
+{
+    // Lines of 4 KB: events are handed on after 16 of them, as after a
+    // hundred short ones, and an Abort clicked meanwhile ends the import there.
+    QByteArray bytes = QByteArray(kExportHeader).replace("\n", "\r\n");
+    const QByteArray field = "\"Smith, John\",";
+    for (int n = 0; n < 100; ++n) {
+        const QByteArray start = "Name" + QByteArray::number(n % 10) + ",Ann,,";
+        bytes += start + field.repeated((4096 - start.size()) / field.size());
+        bytes += QByteArray("x").repeated(4096 - (bytes.size() - bytes.lastIndexOf('\n') - 1)) + "\r\n";
+    }
+    QVERIFY(testfiles::writeBytes(exportPath(), bytes));
+
+    Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
+    m_progress.importer = &importer;
+    m_progress.abortAtCount = 1;
+    m_progress.log.clear();
+    QCOMPARE(importer.run(exportPath()), ImportOutcome::Aborted);
+    QCOMPARE(importer.recordsRead(), 16);
+    QCOMPARE(m_progress.log.filter(u"pump"_s).first(), u"pump 16"_s);
 }
 
 void TestImporter::importAfterEditedFencersFile_data()

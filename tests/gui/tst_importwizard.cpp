@@ -92,6 +92,7 @@ private Q_SLOTS:
     void nothingChanges();
     void failedSaveIsReported();
     void replacedCharactersAreReported();
+    void longLineIsNamedAndTheWindowAnswers();
     void importAfterEditedFencersFile_data();
     void importAfterEditedFencersFile();
     void listsFollowTheImportInFewSteps();
@@ -421,6 +422,40 @@ void TestImportWizard::replacedCharactersAreReported()
     QCOMPARE(m_shown[0].title, u"Strip Monitor"_s);
     QCOMPARE(m_shown[0].text, importFittedRowsNotice(1));
     QVERIFY(fileBytes(dataFolder() + u"fencers.csv"_s).contains("\r\nLukasz,Jan,,AZS L\xf3" "dz,,Poland\r\n"));
+}
+
+void TestImportWizard::longLineIsNamedAndTheWindowAnswers()
+{
+    // One line of 64,000 quoted names after the header of "Header1.csv",
+    // then a fencer.
+    m_chosen = writeExport("Country,Club,First Name,Last Name\r\n" +
+                           QByteArray("\"Smith, John\",").repeated(64000) + "\r\nIreland,,Sean,Byrne\r\n");
+    QVERIFY(!m_chosen.isEmpty());
+    // Events are handed on right after the long line: the progress window
+    // is up and the main window takes input.
+    bool seen = false;
+    bool windowShown = false;
+    bool blocked = true;
+    m_onChoose = [&] {
+        QTimer::singleShot(0, this, [&] {
+            seen = true;
+            windowShown = m_panel->loadScreen()->isVisible();
+            blocked = QApplication::activeModalWidget() != nullptr || !m_window->isEnabled();
+        });
+    };
+
+    clickImport();
+
+    QVERIFY(seen);
+    QVERIFY(windowShown);
+    QVERIFY(!blocked);
+    QCOMPARE(shownRows(m_panel->lvwFencerData()).mid(1),
+             QStringList{u"Byrne, Sean ;Byrne;Sean;;;;Ireland"_s});
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].icon, QMessageBox::Information);
+    QCOMPARE(m_shown[0].title, u"Strip Monitor"_s);
+    QCOMPARE(m_shown[0].text,
+             u"Line 2 of \"export.csv\" was not imported: it is longer than 8192 characters."_s);
 }
 
 void TestImportWizard::importAfterEditedFencersFile_data()

@@ -6,6 +6,7 @@
 #include "databasefiles.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +21,8 @@ ImportOutcome Importer::run(const QString &importFile)
     m_abort = false;
     m_records = 0;
     m_fittedRows = 0;
+    m_refusedLines.clear();
+    m_refusedLineCount = 0;
     m_save = {};
 
     std::optional<QByteArray> bytes = readWholeFile(importFile);
@@ -67,15 +70,25 @@ bool Importer::importRecords(DatabaseLineReader &lines, int fieldCount, const Im
     DatabaseListModel::ViewHold holdClubs(m_database.clubs());
     QElapsedTimer sinceShown;
     sinceShown.start();
+    qsizetype charactersSincePump = 0;
     while (!lines.atEnd()) {
-        ImportRecord record = importRecord(lines.next(), fieldCount, columns, m_database.countries());
-        if (fitToDatabaseFiles(record))
-            ++m_fittedRows;
-        storeRecord(record);
+        const QStringView line = lines.next();
         ++m_records;
+        ImportLineFault fault = ImportLineFault::None;
+        ImportRecord record = importRecord(line, fieldCount, columns, m_database.countries(), &fault);
+        if (fault != ImportLineFault::None) {
+            refuseLine(fault);
+        } else {
+            if (fitToDatabaseFiles(record))
+                ++m_fittedRows;
+            storeRecord(record);
+        }
         // Events only every hundred records keep a large import fast; an
-        // Abort click therefore waits for the next hundred.
-        if (m_records % kImportPumpInterval == 0) {
+        // Abort click therefore waits for the next hundred, or for the end
+        // of a stretch of long lines that costs as much.
+        charactersSincePump += line.size();
+        if (m_records % kImportPumpInterval == 0 || charactersSincePump >= kImportPumpCharacters) {
+            charactersSincePump = 0;
             if (sinceShown.hasExpired(kImportViewUpdateMs)) {
                 m_database.fencers().showChanges();
                 m_database.clubs().showChanges();
@@ -88,6 +101,32 @@ bool Importer::importRecords(DatabaseLineReader &lines, int fieldCount, const Im
             return false;
     }
     return true;
+}
+
+void Importer::refuseLine(ImportLineFault fault)
+{
+    ++m_refusedLineCount;
+    // The header is line 1.
+    if (m_refusedLines.size() < kRefusedLinesKept)
+        m_refusedLines.push_back({m_records + 1, fault});
+}
+
+QString importRefusedLinesNotice(const QString &importFile, const std::vector<RefusedImportLine> &refused,
+                                 int count)
+{
+    if (count <= 0 || refused.empty())
+        return {};
+    const QString name = QFileInfo(importFile).fileName();
+    if (count == 1) {
+        return u"Line %1 of \"%2\" was not imported: %3."_s.arg(refused.front().line)
+            .arg(name, importLineFaultText(refused.front().fault));
+    }
+    QString text = u"%1 lines of \"%2\" were not imported:"_s.arg(count).arg(name);
+    for (const RefusedImportLine &line : refused)
+        text += u"\nline %1: %2"_s.arg(line.line).arg(importLineFaultText(line.fault));
+    if (count > int(refused.size()))
+        text += u"\nand %1 more."_s.arg(count - int(refused.size()));
+    return text;
 }
 
 QString importFittedRowsNotice(int rows)

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class Database;
 class DatabaseLineReader;
 
@@ -13,6 +15,10 @@ inline constexpr auto kImportingFencerLabelText = u"Scroll Through Fencer Databa
 inline constexpr auto kImportingClubLabelText = u"Scroll Through Club Database, click to select. ";
 inline constexpr auto kImportingDataMessage = u"Importing Data... please wait. This can take a while.";
 inline constexpr int kImportPumpInterval = 100;
+// Events are also handed on after this many characters of lines since they
+// last were, so a run of long lines holds the window no longer than a
+// hundred short ones.
+inline constexpr qsizetype kImportPumpCharacters = 64 * 1024;
 // How often, at most, the list views follow a running import.
 inline constexpr qint64 kImportViewUpdateMs = 200;
 
@@ -38,6 +44,16 @@ enum class ImportOutcome
     Aborted
 };
 
+// A line of the export that was not imported (see importRecord), counting
+// the header as line 1.
+struct RefusedImportLine
+{
+    int line = 0;
+    ImportLineFault fault = ImportLineFault::None;
+
+    bool operator==(const RefusedImportLine &) const = default;
+};
+
 // Reads an export of another program into the fencer and club lists: the
 // file's line ends are repaired, its text decoded (decodeTextFile), a
 // template recognises its header, every record replaces the fencer and club
@@ -56,7 +72,13 @@ public:
     // The Abort button: the import stops after the record it works on.
     void requestAbort() { m_abort = true; }
 
+    // Lines after the header, the refused ones included.
     int recordsRead() const { return m_records; }
+    // The first kRefusedLinesKept lines that were not imported, and how many
+    // there were in all.
+    static constexpr std::size_t kRefusedLinesKept = 5;
+    const std::vector<RefusedImportLine> &refusedLines() const { return m_refusedLines; }
+    int refusedLineCount() const { return m_refusedLineCount; }
     // Records whose characters the files cannot store; they were imported
     // with those characters replaced (fitToDatabaseFiles).
     int fittedRows() const { return m_fittedRows; }
@@ -68,6 +90,7 @@ public:
 private:
     // False when the user aborted.
     bool importRecords(DatabaseLineReader &lines, int fieldCount, const ImportColumnMap &columns);
+    void refuseLine(ImportLineFault fault);
     void storeRecord(const ImportRecord &record);
     void finish();
     void abort();
@@ -79,9 +102,17 @@ private:
     bool m_abort = false;
     int m_records = 0;
     int m_fittedRows = 0;
+    std::vector<RefusedImportLine> m_refusedLines;
+    int m_refusedLineCount = 0;
     DatabaseSaveResult m_save;
 };
 
 // What the user is told at the end of an import that replaced characters in
 // that many rows, or "" for none.
 QString importFittedRowsNotice(int rows);
+
+// What the user is told at the end of an import of that file that left out
+// lines: the first of them (refused) by number with the reason, and how many
+// in all (count); "" for none.
+QString importRefusedLinesNotice(const QString &importFile, const std::vector<RefusedImportLine> &refused,
+                                 int count);

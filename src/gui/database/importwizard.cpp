@@ -80,6 +80,9 @@ void ImportWizard::cmdUpdateDbClick()
     if (outcome == ImportOutcome::Finished && importer.fittedRows() > 0)
         m_showMessage(QMessageBox::Information, QString::fromUtf16(kProgramTitle),
                       importFittedRowsNotice(importer.fittedRows()));
+    if (outcome == ImportOutcome::Finished && importer.refusedLineCount() > 0)
+        m_showMessage(QMessageBox::Information, QString::fromUtf16(kProgramTitle),
+                      importRefusedLinesNotice(file, importer.refusedLines(), importer.refusedLineCount()));
     if (!importer.keptFiles().empty())
         m_showMessage(QMessageBox::Information, QString::fromUtf16(kProgramTitle),
                       keptDatabaseFilesNotice(importer.keptFiles()));
