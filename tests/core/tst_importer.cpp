@@ -2,6 +2,7 @@
 #include "core/database/importer.h"
 
 #include "support/filebytes.h"
+#include "support/namedpipe.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void viewsFollowInFewSteps();
     void badInput_data();
     void badInput();
+    void fileNotRead_data();
+    void fileNotRead();
     void linesBeyondTheBoundsAreRefused();
     void longLinesHandEventsOnSooner();
     void importAfterEditedFencersFile_data();
@@ -260,6 +263,43 @@ void TestImporter::badInput()
     QCOMPARE(flat(m_database->clubs()), clubsBefore);
     const int fencers = records == 2 ? 2 : 1;
     QCOMPARE(m_database->fencers().count(), fencers);
+}
+
+void TestImporter::fileNotRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("named pipe") << u"pipe"_s << u"it is a named pipe, not a file."_s;
+    QTest::newRow("folder") << u"folder"_s << u"it is a folder, not a file."_s;
+    QTest::newRow("larger than the cap") << u"large"_s << u"it is larger than 16 MB"_s;
+}
+
+void TestImporter::fileNotRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    std::optional<NamedPipe> pipe;
+    if (kind == u"pipe") {
+        QVERIFY(pipe.emplace(exportPath()).isMade());
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(exportPath()));
+    } else {
+        // A readable export, then more bytes than the cap allows.
+        QFile file(exportPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(kExportHeader + "doe,jane,,Club B,CB,USA\n") > 0);
+        QVERIFY(file.resize(kMaxImportFileBytes + 1));
+    }
+    const QStringList fencersBefore = flat(m_database->fencers());
+
+    Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
+    m_progress.log.clear();
+    QCOMPARE(importer.run(exportPath()), ImportOutcome::NotRead);
+    QVERIFY2(importer.readError().startsWith(u"The file \"%1\" was not imported: "_s.arg(exportPath())),
+             qPrintable(importer.readError()));
+    QVERIFY2(importer.readError().contains(says), qPrintable(importer.readError()));
+    QCOMPARE(m_progress.log, QStringList{u"ended"_s});
+    QCOMPARE(flat(m_database->fencers()), fencersBefore);
 }
 
 void TestImporter::linesBeyondTheBoundsAreRefused()

@@ -14,6 +14,7 @@
 #include "gui/database/searchbox.h"
 
 #include "support/filebytes.h"
+#include "support/namedpipe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void failedSaveIsReported();
     void replacedCharactersAreReported();
     void longLineIsNamedAndTheWindowAnswers();
+    void namedPipeIsNotRead();
     void importAfterEditedFencersFile_data();
     void importAfterEditedFencersFile();
     void listsFollowTheImportInFewSteps();
@@ -456,6 +458,24 @@ void TestImportWizard::longLineIsNamedAndTheWindowAnswers()
     QCOMPARE(m_shown[0].title, u"Strip Monitor"_s);
     QCOMPARE(m_shown[0].text,
              u"Line 2 of \"export.csv\" was not imported: it is longer than 8192 characters."_s);
+}
+
+void TestImportWizard::namedPipeIsNotRead()
+{
+    const QString path = dataFolder() + u"export.csv"_s;
+    NamedPipe pipe(path);
+    QVERIFY(pipe.isMade());
+    m_chosen = path;
+
+    clickImport();
+
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].icon, QMessageBox::Warning);
+    QCOMPARE(m_shown[0].text,
+             u"The file \"%1\" was not imported: it is a named pipe, not a file."_s.arg(path));
+    QCOMPARE(m_database->fencers().count(), 1);
+    QVERIFY(m_panel->cmdUpdateDB()->isEnabled());
+    QVERIFY(!m_panel->loadScreen()->isVisible());
 }
 
 void TestImportWizard::importAfterEditedFencersFile_data()

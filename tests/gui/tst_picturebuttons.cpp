@@ -14,6 +14,7 @@
 #include "platform/openalsounddevice.h"
 #include "support/fakecamerasource.h"
 #include "support/filebytes.h"
+#include "support/namedpipe.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void browseStoresTheBitmapUnderTheKey();
     void browseThatGetsNoPictureChangesNothing_data();
     void browseThatGetsNoPictureChangesNothing();
+    void browseOfANamedPipeSaysWhy();
     void deleteAsksAndFollowsTheAnswer_data();
     void deleteAsksAndFollowsTheAnswer();
     void deleteWithoutAFileAsksNothing();
@@ -295,6 +297,20 @@ void TestPictureButtons::browseThatGetsNoPictureChangesNothing()
     QVERIFY(!buttons()->cmdDeleteFencerPix()->isEnabled());
     QVERIFY(!competitors()->txtName(0)->font().bold());
     QCOMPARE(main()->competitorEditor()->competitors(), records);
+}
+
+void TestPictureButtons::browseOfANamedPipeSaysWhy()
+{
+    prepareRow(PictureKind::FencerPicture, u"Jones"_s);
+    const QString chosen = m_documents + u"/camera.jpg"_s;
+    NamedPipe pipe(chosen);
+    QVERIFY(pipe.isMade());
+
+    browse(PictureKind::FencerPicture, chosen);
+    QCOMPARE(buttons()->lblStatus()->text(), u"camera.jpg not loaded: it is a named pipe, not a file"_s);
+    QVERIFY(m_stored.isEmpty());
+    QCOMPARE(
+        QDir(dataFolder() + u"graphics/pix/Fencer_Images"_s).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 void TestPictureButtons::deleteAsksAndFollowsTheAnswer_data()

@@ -1,6 +1,7 @@
 #include "importer.h"
 
 #include "core/app/cp1252.h"
+#include "core/app/regularfile.h"
 #include "core/app/settingsfiles.h"
 #include "database.h"
 #include "databasefiles.h"
@@ -21,12 +22,27 @@ ImportOutcome Importer::run(const QString &importFile)
     m_abort = false;
     m_records = 0;
     m_fittedRows = 0;
+    m_readError.clear();
     m_refusedLines.clear();
     m_refusedLineCount = 0;
     m_save = {};
 
-    std::optional<QByteArray> bytes = readWholeFile(importFile);
-    if (bytes) {
+    // Only a regular file is read, and it is opened without waiting: a named
+    // pipe would hold the window until something wrote to it. A file gone
+    // since it was chosen reads as empty, as before.
+    RegularFileRead read = readRegularFile(importFile, kMaxImportFileBytes);
+    if (!read.isRead() && read.outcome != RegularFileRead::Outcome::Missing) {
+        const QString reason = read.outcome == RegularFileRead::Outcome::TooLarge
+                                   ? u"it is larger than %1 MB, more than any export of fencers holds"_s.arg(
+                                         kMaxImportFileBytes / (1024 * 1024))
+                                   : read.reason;
+        m_readError = u"The file \"%1\" was not imported: %2."_s.arg(importFile, reason);
+        m_progress.showImportEnded();
+        return ImportOutcome::NotRead;
+    }
+    std::optional<QByteArray> bytes;
+    if (read.isRead()) {
+        bytes = std::move(read.bytes);
         if (std::optional<QByteArray> repaired = repairedLineEnds(*bytes)) {
             // A file that cannot be written back is still read as repaired.
             writeFileAtomically(importFile, *repaired);

@@ -19,6 +19,9 @@ inline constexpr int kImportPumpInterval = 100;
 // last were, so a run of long lines holds the window no longer than a
 // hundred short ones.
 inline constexpr qsizetype kImportPumpCharacters = 64 * 1024;
+// Far above any export of fencers (100,000 records take 5 MB); a larger
+// file is not read into memory.
+inline constexpr qint64 kMaxImportFileBytes = 16 * 1024 * 1024;
 // How often, at most, the list views follow a running import.
 inline constexpr qint64 kImportViewUpdateMs = 200;
 
@@ -40,6 +43,7 @@ public:
 enum class ImportOutcome
 {
     UnknownFormat,
+    NotRead, // the file is no regular file, too large or cannot be read: readError()
     Finished,
     Aborted
 };
@@ -74,6 +78,8 @@ public:
 
     // Lines after the header, the refused ones included.
     int recordsRead() const { return m_records; }
+    // Why the file was not read (outcome NotRead), as a sentence naming it.
+    const QString &readError() const { return m_readError; }
     // The first kRefusedLinesKept lines that were not imported, and how many
     // there were in all.
     static constexpr std::size_t kRefusedLinesKept = 5;
@@ -102,6 +108,7 @@ private:
     bool m_abort = false;
     int m_records = 0;
     int m_fittedRows = 0;
+    QString m_readError;
     std::vector<RefusedImportLine> m_refusedLines;
     int m_refusedLineCount = 0;
     DatabaseSaveResult m_save;
