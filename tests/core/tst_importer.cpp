@@ -42,15 +42,33 @@ public:
     QStringList log;
 
     void showUnknownFormat() override { log.append(u"unknown format"_s); }
-    void showImportStarted() override { log.append(u"started"_s); }
-    void showImportEnded() override { log.append(u"ended"_s); }
+    void showImportStarted() override
+    {
+        log.append(u"started"_s);
+        started = true;
+    }
+    void showImportEnded() override
+    {
+        log.append(u"ended"_s);
+        started = false;
+    }
     void showRecordCount(int count) override { lastCount = count; }
+    // Events handed on while the file is read are steps; those while its
+    // records are read, pumps.
     void pumpEvents() override
     {
+        if (!started) {
+            log.append(u"step"_s);
+            if (importer && abortWhileReading)
+                importer->requestAbort();
+            return;
+        }
         log.append(u"pump %1"_s.arg(lastCount + 1));
         if (importer && abortAtCount >= 0 && lastCount >= abortAtCount)
             importer->requestAbort();
     }
+    bool started = false;
+    bool abortWhileReading = false; // as when the program ends meanwhile
     ClubExtractionAnswer askClubExtraction() override { return ClubExtractionAnswer::Skip; }
 };
 
@@ -72,6 +90,7 @@ private Q_SLOTS:
     void fileNotRead();
     void linesBeyondTheBoundsAreRefused();
     void longLinesHandEventsOnSooner();
+    void largeFileIsReadInSteps();
     void importAfterEditedFencersFile_data();
     void importAfterEditedFencersFile();
     void exportsInEitherEncoding_data();
@@ -361,6 +380,41 @@ void TestImporter::longLinesHandEventsOnSooner()
     QCOMPARE(importer.run(exportPath()), ImportOutcome::Aborted);
     QCOMPARE(importer.recordsRead(), 16);
     QCOMPARE(m_progress.log.filter(u"pump"_s).first(), u"pump 16"_s);
+}
+
+void TestImporter::largeFileIsReadInSteps()
+{
+    // 3.5 MB with line feeds alone: read, written back and decoded a
+    // megabyte at a time, with events handed on between the steps.
+    QByteArray bytes = kExportHeader;
+    for (int n = 0; bytes.size() < 3584 * 1024; ++n)
+        bytes += "Name" + QByteArray::number(n % 100) + ",Ann,,Club A,,FRA\n";
+    QVERIFY(testfiles::writeBytes(exportPath(), bytes));
+
+    Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
+    m_progress.log.clear();
+    QCOMPARE(importer.run(exportPath()), ImportOutcome::Finished);
+    const QStringList beforeStart = m_progress.log.mid(0, m_progress.log.indexOf(u"started"_s));
+    // Three steps between the four pieces of each of reading, writing and
+    // decoding, and one between each two of them.
+    QCOMPARE(beforeStart.count(u"step"_s), 3 + 1 + 1 + 3 + 1 + 3);
+    QCOMPARE(fileBytes(exportPath()), QByteArray(bytes).replace('\n', '\r'));
+    QCOMPARE(m_database->fencers().count(), 1 + 100);
+
+    // Ending the program while the file is read ends the import once it is
+    // read, before it changes anything.
+    m_database = std::make_unique<Database>();
+    readDatabase();
+    const QStringList fencersBefore = flat(m_database->fencers());
+    Importer ended(*m_database, dataPath(), m_templates->path(), m_progress);
+    m_progress.importer = &ended;
+    m_progress.abortWhileReading = true;
+    m_progress.log.clear();
+    QCOMPARE(ended.run(exportPath()), ImportOutcome::Aborted);
+    QVERIFY(!m_progress.log.contains(u"started"_s));
+    QCOMPARE(m_progress.log.last(), u"ended"_s);
+    QCOMPARE(flat(m_database->fencers()), fencersBefore);
+    QVERIFY(!m_database->isUnsaved());
 }
 
 void TestImporter::importAfterEditedFencersFile_data()

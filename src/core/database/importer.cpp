@@ -1,7 +1,6 @@
 #include "importer.h"
 
 #include "core/app/cp1252.h"
-#include "core/app/regularfile.h"
 #include "core/app/settingsfiles.h"
 #include "database.h"
 #include "databasefiles.h"
@@ -29,28 +28,24 @@ ImportOutcome Importer::run(const QString &importFile)
 
     // Only a regular file is read, and it is opened without waiting: a named
     // pipe would hold the window until something wrote to it. A file gone
-    // since it was chosen reads as empty, as before.
-    RegularFileRead read = readRegularFile(importFile, kMaxImportFileBytes);
-    if (!read.isRead() && read.outcome != RegularFileRead::Outcome::Missing) {
-        const QString reason = read.outcome == RegularFileRead::Outcome::TooLarge
+    // since it was chosen reads as empty, as before. The window answers
+    // while a large file is read.
+    const ImportFileText file = readImportFile(importFile, [this] { m_progress.pumpEvents(); });
+    if (file.outcome != RegularFileRead::Outcome::Read && file.outcome != RegularFileRead::Outcome::Missing) {
+        const QString reason = file.outcome == RegularFileRead::Outcome::TooLarge
                                    ? u"it is larger than %1 MB, more than any export of fencers holds"_s.arg(
                                          kMaxImportFileBytes / (1024 * 1024))
-                                   : read.reason;
+                                   : file.reason;
         m_readError = u"The file \"%1\" was not imported: %2."_s.arg(importFile, reason);
         m_progress.showImportEnded();
         return ImportOutcome::NotRead;
     }
-    std::optional<QByteArray> bytes;
-    if (read.isRead()) {
-        bytes = std::move(read.bytes);
-        if (std::optional<QByteArray> repaired = repairedLineEnds(*bytes)) {
-            // A file that cannot be written back is still read as repaired.
-            writeFileAtomically(importFile, *repaired);
-            bytes = std::move(repaired);
-        }
+    // Ending the program meanwhile: nothing was changed yet.
+    if (m_abort) {
+        m_progress.showImportEnded();
+        return ImportOutcome::Aborted;
     }
-    // Exports of other programs come in UTF-8 as often as in Windows-1252.
-    const QString text = bytes ? decodeTextFile(*bytes) : QString();
+    const QString &text = file.text;
     DatabaseLineReader lines(text);
     // A file without a header line (missing or empty) is no known format.
     std::optional<ImportTemplate> found;

@@ -2,6 +2,7 @@
 
 #include "databasefiles.h"
 #include "databasereader.h"
+#include "importfile.h"
 #include "importrules.h"
 
 #include <QString>
@@ -19,9 +20,6 @@ inline constexpr int kImportPumpInterval = 100;
 // last were, so a run of long lines holds the window no longer than a
 // hundred short ones.
 inline constexpr qsizetype kImportPumpCharacters = 64 * 1024;
-// Far above any export of fencers (100,000 records take 5 MB); a larger
-// file is not read into memory.
-inline constexpr qint64 kMaxImportFileBytes = 16 * 1024 * 1024;
 // How often, at most, the list views follow a running import.
 inline constexpr qint64 kImportViewUpdateMs = 200;
 
