@@ -13,15 +13,27 @@
 //               import, so every fencer goes to its sorted place. The
 //               counters say how often the fencer list told its views of a
 //               change (viewNotices) and how often the lists were drawn.
-// Half of the records name fencers that the export already brought once
-// (the second half repeats the first), so the replace path is measured too;
-// clubs come from the club list without abbreviation, so every record also
-// looks its club up.
+//   BM_ImportLongLine  the same run for an export whose one record is 64,000
+//               quoted names on one line (900 KB), from the click to the
+//               message that names the line (< 1 s). worst_gap_ms: the
+//               longest the event loop went without turning meanwhile (< 50;
+//               the save of the 100,000 fencers at the end is most of it).
+//   BM_ImportAtTheCap  exports of 16 MB, the largest the import reads, into
+//               the same database (< 3 s, worst_gap_ms < 50 as above).
+//               Argument 0: lines of 8,000 characters of quoted names; 1: one
+//               line of 16 MB; 2: lines of 8,000 characters of quotes in a
+//               chain, each refused where the flattening gives up.
+// In BM_Import half of the records name fencers that the export already
+// brought once (the second half repeats the first), so the replace path is
+// measured too; clubs come from the club list without abbreviation, so every
+// record also looks its club up.
 #include "benchdatabasewindow.h"
 #include "core/database/database.h"
 #include "core/database/databasereader.h"
+#include "core/database/importer.h"
 #include "gui/database/databasepanel.h"
 #include "gui/database/importwizard.h"
+#include "support/loopwatch.h"
 #include "syllablenames.h"
 
 #include <benchmark/benchmark.h>
@@ -31,6 +43,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -191,8 +205,120 @@ void BM_Import(benchmark::State &state)
     state.counters["records"] = double(kRecords);
 }
 
+// Writes an export in the layout of Header1.csv beside the fixture's files.
+QString writeExport(const QString &name, const QByteArray &records)
+{
+    const QString path = fixture().dataPath() + name;
+    writeFile(path, "Country,Club,First Name,Last Name\r\n" + records);
+    return path;
+}
+
+// One import through the wizard of a window over the fixture's database:
+// its time from the click to the lists drawn, the longest the event loop
+// stood still meanwhile, and the message the user was shown ("" for none).
+struct ImportRun
+{
+    double seconds = 0;
+    double worstGapMs = 0;
+    QString message;
+    int fencers = 0;
+};
+
+std::optional<ImportRun> runImport(const QString &exportPath)
+{
+    const Fixture &data = fixture();
+    Database database;
+    benchdb::DatabaseWindow window(database, data.folders());
+    data.reset(database);
+    if (database.fencers().count() != kFencers)
+        return std::nullopt;
+    window.settle();
+
+    ImportWizard &wizard = *window.panel().importWizard();
+    wizard.setTemplateFolder(QStringLiteral(IMPORT_TEMPLATE_DIR));
+    wizard.setChooseFile([&exportPath](const QString &) { return exportPath; });
+    ImportRun run;
+    wizard.setShowMessage(
+        [&run](QMessageBox::Icon, const QString &, const QString &text) { run.message += text; });
+
+    LoopWatch watch(2);
+    watch.start();
+    QElapsedTimer timer;
+    timer.start();
+    wizard.cmdUpdateDbClick();
+    window.settle();
+    run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    watch.stop();
+    run.worstGapMs = watch.worstGapMs();
+    run.fencers = database.fencers().count();
+    return run;
+}
+
+void BM_ImportLongLine(benchmark::State &state)
+{
+    const QString path =
+        writeExport(u"long-line.csv"_s, QByteArray("\"Smith, John\",").repeated(64000) + "\r\n");
+    for (auto _ : state) {
+        const std::optional<ImportRun> run = runImport(path);
+        if (!run ||
+            run->message !=
+                u"Line 2 of \"long-line.csv\" was not imported: it is longer than 8192 characters."_s) {
+            state.SkipWithError("the long line was not refused");
+            return;
+        }
+        state.SetIterationTime(run->seconds);
+        state.counters["worst_gap_ms"] = run->worstGapMs;
+    }
+}
+
+// 16 MB of one kind of line, each ended by CR LF.
+QByteArray linesUpToTheCap(int kind)
+{
+    const qint64 cap = kMaxImportFileBytes - 64;
+    QByteArray records;
+    records.reserve(cap);
+    if (kind == 1) {
+        records = QByteArray("\"Smith, John\",").repeated(cap / 14);
+        return records;
+    }
+    QByteArray line;
+    if (kind == 0)
+        line = "France,Club A,Ann," + QByteArray("\"Smith, John\",").repeated(570);
+    else if (kind == 2)
+        line = "\"" + QByteArray(" \"").repeated(4000) + ",y";
+    while (records.size() + line.size() + 2 <= cap)
+        records += line + "\r\n";
+    return records;
+}
+
+void BM_ImportAtTheCap(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    const QString path = writeExport(u"cap%1.csv"_s.arg(kind), linesUpToTheCap(kind));
+    for (auto _ : state) {
+        const std::optional<ImportRun> run = runImport(path);
+        // The lines of names give one fencer; the others are refused.
+        const bool ran = run && (kind == 0 ? run->message.isEmpty() && run->fencers == kFencers + 1
+                                           : run->message.contains(u" not imported: "_s) ||
+                                                 run->message.contains(u" not imported:\n"_s));
+        if (!ran) {
+            state.SkipWithError("the import did not run as expected");
+            return;
+        }
+        state.SetIterationTime(run->seconds);
+        state.counters["worst_gap_ms"] = run->worstGapMs;
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ImportLongLine)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportAtTheCap)
+    ->ArgName("kind")
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->ArgName("sorted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(
     benchmark::kMillisecond);
 
