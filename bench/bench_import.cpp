@@ -16,11 +16,13 @@
 //   BM_ImportLongLine  the same run for an export whose one record is 64,000
 //               quoted names on one line (900 KB), from the click to the
 //               message that names the line (< 1 s). worst_gap_ms: the
-//               longest the event loop went without turning meanwhile (< 50;
-//               the save of the 100,000 fencers at the end is most of it).
+//               longest the event loop went without turning meanwhile (< 50
+//               with a venue's 1,000 fencers; with 100,000, the save of the
+//               database files at the end and the views' catching up after
+//               it take longer, whatever was imported).
 //   BM_ImportAtTheCap  exports of 16 MB, the largest the import reads, into
-//               the same database (< 3 s, worst_gap_ms < 50 as above).
-//               Argument 0: lines of 8,000 characters of quoted names; 1: one
+//               either database (< 3 s, worst_gap_ms < 50 as above). Argument
+//               kind 0: lines of 8,000 characters of quoted names; 1: one
 //               line of 16 MB; 2: lines of 8,000 characters of quotes in a
 //               chain, each refused where the flattening gives up.
 // In BM_Import half of the records name fencers that the export already
@@ -53,6 +55,7 @@ namespace {
 constexpr int kFencers = 100000;
 constexpr int kClubs = 2000;
 constexpr int kRecords = 100000;
+constexpr int kVenueFencers = 1000;
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -96,7 +99,7 @@ private:
 class Fixture
 {
 public:
-    Fixture()
+    explicit Fixture(int fencers) : m_fencers(fencers)
     {
         QRandomGenerator random(20261217);
         QList<QByteArray> clubs;
@@ -108,7 +111,7 @@ public:
         static const char *const countries[] = {"France", "USA",     "Great Britain",
                                                 "Italy",  "Germany", "Russia"};
         m_fencersFile = "Last Name,First Name,Middle Name,Club Name,Club Abrev,Country\r\n";
-        for (int i = 0; i < kFencers; ++i) {
+        for (int i = 0; i < fencers; ++i) {
             m_fencersFile += syllableName(random, 3) + QByteArray::number(i) + ',' + syllableName(random, 2) +
                              ",," + clubs[random.bounded(kClubs)] + ",C," +
                              countries[random.bounded(int(std::size(countries)))] + "\r\n";
@@ -136,6 +139,7 @@ public:
         DatabaseReader(database, dataPath(), progress).run();
     }
 
+    int fencers() const { return m_fencers; }
     QString dataPath() const { return m_dir.path() + u'/'; }
     // The data folder as the panel knows it; only its data folder is used.
     DataFolders folders() const
@@ -149,16 +153,19 @@ public:
     const QString &exportPath() const { return m_exportPath; }
 
 private:
+    int m_fencers;
     QTemporaryDir m_dir;
     QByteArray m_fencersFile;
     QByteArray m_clubsFile;
     QString m_exportPath;
 };
 
-const Fixture &fixture()
+// The full-size database, or one of a venue's size.
+const Fixture &fixture(int fencers = kFencers)
 {
-    static const Fixture instance;
-    return instance;
+    static const Fixture full(kFencers);
+    static const Fixture venue(kVenueFencers);
+    return fencers == kVenueFencers ? venue : full;
 }
 
 void BM_Import(benchmark::State &state)
@@ -206,9 +213,9 @@ void BM_Import(benchmark::State &state)
 }
 
 // Writes an export in the layout of Header1.csv beside the fixture's files.
-QString writeExport(const QString &name, const QByteArray &records)
+QString writeExport(const Fixture &data, const QString &name, const QByteArray &records)
 {
-    const QString path = fixture().dataPath() + name;
+    const QString path = data.dataPath() + name;
     writeFile(path, "Country,Club,First Name,Last Name\r\n" + records);
     return path;
 }
@@ -224,13 +231,12 @@ struct ImportRun
     int fencers = 0;
 };
 
-std::optional<ImportRun> runImport(const QString &exportPath)
+std::optional<ImportRun> runImport(const Fixture &data, const QString &exportPath)
 {
-    const Fixture &data = fixture();
     Database database;
     benchdb::DatabaseWindow window(database, data.folders());
     data.reset(database);
-    if (database.fencers().count() != kFencers)
+    if (database.fencers().count() != data.fencers())
         return std::nullopt;
     window.settle();
 
@@ -256,10 +262,11 @@ std::optional<ImportRun> runImport(const QString &exportPath)
 
 void BM_ImportLongLine(benchmark::State &state)
 {
+    const Fixture &data = fixture(int(state.range(0)));
     const QString path =
-        writeExport(u"long-line.csv"_s, QByteArray("\"Smith, John\",").repeated(64000) + "\r\n");
+        writeExport(data, u"long-line.csv"_s, QByteArray("\"Smith, John\",").repeated(64000) + "\r\n");
     for (auto _ : state) {
-        const std::optional<ImportRun> run = runImport(path);
+        const std::optional<ImportRun> run = runImport(data, path);
         if (!run ||
             run->message !=
                 u"Line 2 of \"long-line.csv\" was not imported: it is longer than 8192 characters."_s) {
@@ -294,11 +301,12 @@ QByteArray linesUpToTheCap(int kind)
 void BM_ImportAtTheCap(benchmark::State &state)
 {
     const int kind = int(state.range(0));
-    const QString path = writeExport(u"cap%1.csv"_s.arg(kind), linesUpToTheCap(kind));
+    const Fixture &data = fixture(int(state.range(1)));
+    const QString path = writeExport(data, u"cap%1.csv"_s.arg(kind), linesUpToTheCap(kind));
     for (auto _ : state) {
-        const std::optional<ImportRun> run = runImport(path);
+        const std::optional<ImportRun> run = runImport(data, path);
         // The lines of names give one fencer; the others are refused.
-        const bool ran = run && (kind == 0 ? run->message.isEmpty() && run->fencers == kFencers + 1
+        const bool ran = run && (kind == 0 ? run->message.isEmpty() && run->fencers == data.fencers() + 1
                                            : run->message.contains(u" not imported: "_s) ||
                                                  run->message.contains(u" not imported:\n"_s));
         if (!ran) {
@@ -312,10 +320,16 @@ void BM_ImportAtTheCap(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ImportLongLine)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportLongLine)
+    ->ArgName("fencers")
+    ->Arg(kVenueFencers)
+    ->Arg(kFencers)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportAtTheCap)
-    ->ArgName("kind")
-    ->DenseRange(0, 2)
+    ->ArgNames({"kind", "fencers"})
+    ->ArgsProduct({{0, 1, 2}, {kVenueFencers, kFencers}})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
