@@ -1,3 +1,4 @@
+#include "core/app/cp1252.h"
 #include "core/database/database.h"
 #include "core/database/importer.h"
 
@@ -91,6 +92,8 @@ private Q_SLOTS:
     void linesBeyondTheBoundsAreRefused();
     void longLinesHandEventsOnSooner();
     void largeFileIsReadInSteps();
+    void stepsDecodeAsTheWholeFile_data();
+    void stepsDecodeAsTheWholeFile();
     void importAfterEditedFencersFile_data();
     void importAfterEditedFencersFile();
     void exportsInEitherEncoding_data();
@@ -415,6 +418,38 @@ void TestImporter::largeFileIsReadInSteps()
     QCOMPARE(m_progress.log.last(), u"ended"_s);
     QCOMPARE(flat(m_database->fencers()), fencersBefore);
     QVERIFY(!m_database->isUnsaved());
+}
+
+void TestImporter::stepsDecodeAsTheWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("mark");
+    QTest::newRow("UTF-8 names") << "Nor\xc3\xb8ge,\xc3\x85lesund,\xc3\x98yvind,M\xc3\xbcller\n"_ba << false;
+    // 40 characters of three bytes each without an ASCII byte between.
+    QTest::newRow("UTF-8 with long runs") << QByteArray("\xe7\x8e\x8b").repeated(40) + "\n" << false;
+    QTest::newRow("Windows-1252 names") << "Norv\xe8ge,\xc5lesund,\xd8yvind,M\xfcller\n"_ba << false;
+    QTest::newRow("UTF-8 with its mark") << "\xc5\x81\xc3\xb3"
+                                            "d\xc5\xba,x\n"_ba
+                                         << true;
+}
+
+void TestImporter::stepsDecodeAsTheWholeFile()
+{
+    // Over 2 MB, so steps end inside lines of every kind.
+    QFETCH(QByteArray, line);
+    QFETCH(bool, mark);
+    QByteArray bytes = mark ? "\xef\xbb\xbf"_ba : QByteArray();
+    while (bytes.size() < 2 * kImportFileStepBytes + 1000)
+        bytes += line;
+    QVERIFY(testfiles::writeBytes(exportPath(), bytes));
+    int steps = 0;
+    const ImportFileText file = readImportFile(exportPath(), [&steps] { ++steps; });
+    QCOMPARE(file.outcome, RegularFileRead::Outcome::Read);
+    QVERIFY(steps >= 6);
+    const QString whole = decodeTextFile(QByteArray(bytes).replace('\n', '\r'));
+    QCOMPARE(file.text.size(), whole.size());
+    QVERIFY(file.text == whole);
+    QVERIFY(!file.text.contains(QChar::ReplacementCharacter));
 }
 
 void TestImporter::importAfterEditedFencersFile_data()

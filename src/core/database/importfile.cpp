@@ -16,14 +16,22 @@ using Outcome = RegularFileRead::Outcome;
 
 // Where the step of bytes that starts at from ends: just after an ASCII byte
 // near the step's length, which no UTF-8 sequence holds, so every step
-// decodes as it would within the whole text.
+// decodes as it would within the whole text; in a long run of other bytes,
+// before the first byte of a sequence.
 qsizetype stepEnd(QByteArrayView bytes, qsizetype from)
 {
     const qsizetype end = std::min(from + kImportFileStepBytes, bytes.size());
     if (end == bytes.size())
         return end;
+    const auto byteAt = [&](qsizetype at) {
+        return static_cast<unsigned char>(bytes[at]);
+    };
     for (qsizetype at = end; at > std::max(from, end - 64); --at) {
-        if (static_cast<unsigned char>(bytes[at - 1]) < 0x80)
+        if (byteAt(at - 1) < 0x80)
+            return at;
+    }
+    for (qsizetype at = end; at > std::max(from, end - 4); --at) {
+        if ((byteAt(at) & 0xc0) != 0x80)
             return at;
     }
     return end;
