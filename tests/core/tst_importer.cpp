@@ -1,6 +1,7 @@
 #include "core/app/cp1252.h"
 #include "core/database/database.h"
 #include "core/database/importer.h"
+#include "core/shares/sharetempname.h"
 
 #include "support/filebytes.h"
 #include "support/namedpipe.h"
@@ -8,8 +9,11 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +64,8 @@ public:
     {
         if (!started) {
             log.append(u"step"_s);
+            if (onStep)
+                onStep();
             if (importer && abortWhileReading)
                 importer->requestAbort();
             return;
@@ -70,6 +76,7 @@ public:
     }
     bool started = false;
     bool abortWhileReading = false; // as when the program ends meanwhile
+    std::function<void()> onStep;
     ClubExtractionAnswer askClubExtraction() override { return ClubExtractionAnswer::Skip; }
 };
 
@@ -422,14 +429,29 @@ void TestImporter::largeFileIsReadInSteps()
         bytes += "Name" + QByteArray::number(n % 100) + ",Ann,,Club A,,FRA\n";
     QVERIFY(testfiles::writeBytes(exportPath(), bytes));
 
+    // What lies beside the export while it is read and written back: the
+    // write goes through a temporary the start-up sweep knows as this
+    // program's, never one of another shape.
+    const QStringList before = QDir(m_data->path()).entryList(QDir::Files | QDir::Hidden);
+    QStringList seen;
+    m_progress.onStep = [&] {
+        for (const QString &name : QDir(m_data->path()).entryList(QDir::Files | QDir::Hidden)) {
+            if (!before.contains(name) && !seen.contains(name))
+                seen.append(name);
+        }
+    };
     Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
     m_progress.log.clear();
     QCOMPARE(importer.run(exportPath()), ImportOutcome::Finished);
+    m_progress.onStep = {};
     const QStringList beforeStart = m_progress.log.mid(0, m_progress.log.indexOf(u"started"_s));
     // Three steps between the four pieces of each of reading, writing and
     // decoding, and one between each two of them.
     QCOMPARE(beforeStart.count(u"step"_s), 3 + 1 + 1 + 3 + 1 + 3);
     QCOMPARE(fileBytes(exportPath()), QByteArray(bytes).replace('\n', '\r'));
+    QCOMPARE(seen.size(), 1);
+    QVERIFY2(isTemporaryNameOf(seen.first(), u"export.csv", Qt::CaseSensitive), qPrintable(seen.first()));
+    QVERIFY(!QFileInfo::exists(m_data->filePath(seen.first())));
     QCOMPARE(m_database->fencers().count(), 1 + 100);
 
     // Ending the program while the file is read ends the import once it is

@@ -91,7 +91,8 @@ std::optional<QByteArray> readWholeFile(const QString &path)
     return std::nullopt;
 }
 
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error,
+                         const std::function<void()> &between, qsizetype pieceBytes)
 {
     // A file the user made read-only stays as it is: the rename would
     // replace it all the same.
@@ -103,7 +104,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     // Staged as the database files are, so the temporary carries the mark
     // the start-up sweep knows; QSaveFile's own names could be anyone's.
     FileGroupWrite write;
-    if (write.stage(path, bytes) && write.commit())
+    if (write.stage(path, bytes, between, pieceBytes) && write.commit())
         return true;
     if (error)
         *error = write.errorString();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // File names of the settings files, as they stand in the data folder tree.
@@ -50,5 +51,8 @@ QStringList readStripNames(QByteArrayView bytes);
 std::optional<QByteArray> readWholeFile(const QString &path);
 
 // Writes into a temporary file beside the target and renames it over the
-// target, so a failed write leaves the old file whole.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// target, so a failed write leaves the old file whole. With between given,
+// the bytes are written pieceBytes at a time with between() called between
+// the pieces (FileGroupWrite::stage).
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
+                         const std::function<void()> &between = {}, qsizetype pieceBytes = 0);

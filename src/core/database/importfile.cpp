@@ -1,10 +1,10 @@
 #include "importfile.h"
 
 #include "core/app/cp1252.h"
+#include "core/app/settingsfiles.h"
 #include "importrules.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -66,26 +66,6 @@ bool readInSteps(QFile &file, QByteArray &bytes, ImportFileText &result, const s
     }
 }
 
-// As writeFileAtomically, with each step sent to the disk on its own, so the
-// commit waits for one step at most. A failed write leaves the file as it was.
-void writeBackInSteps(const QString &path, const QByteArray &bytes, const std::function<void()> &step)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    for (qsizetype at = 0; at < bytes.size(); at += kImportFileStepBytes) {
-        if (at > 0)
-            step();
-        const qsizetype size = std::min(kImportFileStepBytes, bytes.size() - at);
-        if (file.write(bytes.constData() + at, size) != size || !file.flush()) {
-            file.cancelWriting();
-            return;
-        }
-        ::fdatasync(file.handle());
-    }
-    file.commit();
-}
-
 QString decodeInSteps(QByteArrayView bytes, const std::function<void()> &step)
 {
     const TextEncoding encoding = detectTextEncoding(bytes);
@@ -133,7 +113,8 @@ ImportFileText readImportFile(const QString &path, const std::function<void()> &
     if (const std::optional<QByteArray> repaired = repairedLineEnds(bytes)) {
         bytes = *repaired;
         between();
-        writeBackInSteps(path, bytes, step);
+        // A file that cannot be written back is still read as repaired.
+        writeFileAtomically(path, bytes, nullptr, step, kImportFileStepBytes);
     }
     between();
     result.text = decodeInSteps(bytes, step);
