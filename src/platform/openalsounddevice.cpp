@@ -5,8 +5,11 @@
 #include <AL/alext.h>
 #include <sndfile.h>
 
-#include <QFile>
+#include "core/app/regularfile.h"
+
 #include <QtGlobal>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -23,10 +26,24 @@ struct PcmSound
 
 std::optional<PcmSound> readPcm(const QString &path)
 {
-    SF_INFO info = {};
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
+    // A sound file is read only when it is a regular file: a named pipe
+    // would hold the window until something wrote to it.
+    QString reason;
+    RegularFileRead::Outcome outcome = RegularFileRead::Outcome::Failed;
+    const int fd = openRegularFileDescriptor(path, &reason, &outcome);
+    if (fd < 0) {
+        if (outcome != RegularFileRead::Outcome::Missing)
+            qWarning("The sound %s was not loaded: %s", qUtf8Printable(path), qUtf8Printable(reason));
         return std::nullopt;
+    }
+    SF_INFO info = {};
+    // The descriptor stays ours: the library closes it on some failures
+    // only, so it is closed here in every case.
+    SNDFILE *file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    if (!file) {
+        ::close(fd);
+        return std::nullopt;
+    }
     PcmSound sound;
     sound.channels = info.channels;
     sound.sampleRate = info.samplerate;
@@ -39,6 +56,7 @@ std::optional<PcmSound> readPcm(const QString &path)
         sound.samples.resize(static_cast<std::size_t>(read * info.channels));
     }
     sf_close(file);
+    ::close(fd);
     if (!usable || sound.samples.empty())
         return std::nullopt;
     return sound;

@@ -1,13 +1,19 @@
+#include "core/app/cp1252.h"
 #include "core/database/database.h"
 #include "core/database/importer.h"
+#include "core/shares/sharetempname.h"
 
 #include "support/filebytes.h"
+#include "support/namedpipe.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -41,15 +47,36 @@ public:
     QStringList log;
 
     void showUnknownFormat() override { log.append(u"unknown format"_s); }
-    void showImportStarted() override { log.append(u"started"_s); }
-    void showImportEnded() override { log.append(u"ended"_s); }
+    void showImportStarted() override
+    {
+        log.append(u"started"_s);
+        started = true;
+    }
+    void showImportEnded() override
+    {
+        log.append(u"ended"_s);
+        started = false;
+    }
     void showRecordCount(int count) override { lastCount = count; }
+    // Events handed on while the file is read are steps; those while its
+    // records are read, pumps.
     void pumpEvents() override
     {
+        if (!started) {
+            log.append(u"step"_s);
+            if (onStep)
+                onStep();
+            if (importer && abortWhileReading)
+                importer->requestAbort();
+            return;
+        }
         log.append(u"pump %1"_s.arg(lastCount + 1));
         if (importer && abortAtCount >= 0 && lastCount >= abortAtCount)
             importer->requestAbort();
     }
+    bool started = false;
+    bool abortWhileReading = false; // as when the program ends meanwhile
+    std::function<void()> onStep;
     ClubExtractionAnswer askClubExtraction() override { return ClubExtractionAnswer::Skip; }
 };
 
@@ -67,6 +94,14 @@ private Q_SLOTS:
     void viewsFollowInFewSteps();
     void badInput_data();
     void badInput();
+    void fileNotRead_data();
+    void fileNotRead();
+    void linesBeyondTheBoundsAreRefused();
+    void noticeTellsEveryKindOfRow();
+    void longLinesHandEventsOnSooner();
+    void largeFileIsReadInSteps();
+    void stepsDecodeAsTheWholeFile_data();
+    void stepsDecodeAsTheWholeFile();
     void importAfterEditedFencersFile_data();
     void importAfterEditedFencersFile();
     void exportsInEitherEncoding_data();
@@ -260,6 +295,211 @@ void TestImporter::badInput()
     QCOMPARE(flat(m_database->clubs()), clubsBefore);
     const int fencers = records == 2 ? 2 : 1;
     QCOMPARE(m_database->fencers().count(), fencers);
+}
+
+void TestImporter::fileNotRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("named pipe") << u"pipe"_s << u"it is a named pipe, not a file."_s;
+    QTest::newRow("folder") << u"folder"_s << u"it is a folder, not a file."_s;
+    QTest::newRow("larger than the cap") << u"large"_s << u"it is larger than 16 MB"_s;
+}
+
+void TestImporter::fileNotRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    std::optional<NamedPipe> pipe;
+    if (kind == u"pipe") {
+        QVERIFY(pipe.emplace(exportPath()).isMade());
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(exportPath()));
+    } else {
+        // A readable export, then more bytes than the cap allows.
+        QFile file(exportPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(kExportHeader + "doe,jane,,Club B,CB,USA\n") > 0);
+        QVERIFY(file.resize(kMaxImportFileBytes + 1));
+    }
+    const QStringList fencersBefore = flat(m_database->fencers());
+
+    Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
+    m_progress.log.clear();
+    QCOMPARE(importer.run(exportPath()), ImportOutcome::NotRead);
+    QVERIFY2(importer.readError().startsWith(u"The file \"%1\" was not imported: "_s.arg(exportPath())),
+             qPrintable(importer.readError()));
+    QVERIFY2(importer.readError().contains(says), qPrintable(importer.readError()));
+    QCOMPARE(m_progress.log, QStringList{u"ended"_s});
+    QCOMPARE(flat(m_database->fencers()), fencersBefore);
+}
+
+void TestImporter::linesBeyondTheBoundsAreRefused()
+{
+    // One line of 64,000 quoted names, one of 2,000 fields, and a line of
+    // quotes in a chain, between records that are read.
+    QByteArray bytes = kExportHeader + "doe,jane,,Club B,CB,USA\n";
+    bytes += QByteArray("\"Smith, John\",").repeated(64000) + "\n";
+    bytes += "roe,rick,,Club A,,\n";
+    bytes += QByteArray(",").repeated(1999) + "\n";
+    bytes += "\"" + QByteArray(" \"").repeated(3000) + ",y\n";
+    for (int n = 0; n < 6; ++n)
+        bytes += QByteArray("x").repeated(9000) + "\n";
+    bytes += "poe,pam,,Club A,,\n";
+    QVERIFY(testfiles::writeBytes(exportPath(), bytes));
+
+    Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
+    QCOMPARE(importer.run(exportPath()), ImportOutcome::Finished);
+    QCOMPARE(importer.recordsRead(), 12);
+    const ImportReport &report = importer.report();
+    QCOMPARE(report.refused.count, 9);
+    const QString tooLong = importLineFaultText(ImportLineFault::TooLong);
+    QCOMPARE(report.refused.named,
+             (QList<ImportReport::Row>{{3, tooLong},
+                                       {5, importLineFaultText(ImportLineFault::TooManyFields)},
+                                       {6, importLineFaultText(ImportLineFault::TangledQuotes)},
+                                       {7, tooLong},
+                                       {8, tooLong}}));
+    QCOMPARE(report.changed.count + report.withoutFencer.count + report.alike.count, 0);
+    QCOMPARE(m_database->fencers().count(), 4);
+    QCOMPARE(importer.saveError(), QString());
+
+    QCOMPARE(importNotice(report), u"9 lines of \"export.csv\" were not imported:\n"
+                                   "line 3: it is longer than 8192 characters\n"
+                                   "line 5: it has more than 1024 fields\n"
+                                   "line 6: its double quotes do not pair up into fields\n"
+                                   "line 7: it is longer than 8192 characters\n"
+                                   "line 8: it is longer than 8192 characters\n"
+                                   "... and 4 more."_s);
+}
+
+// One notice tells every kind of row that did not go in as it was: a line
+// refused stands as a sentence of its own when it is the only one.
+void TestImporter::noticeTellsEveryKindOfRow()
+{
+    QByteArray bytes = kExportHeader;
+    bytes += "\xc5\x81ukasz,Jan,,AZS,,Poland\n";
+    bytes += QByteArray("x").repeated(9000) + "\n";
+    bytes += ",Ann,,AZS,,Poland\n";
+    bytes += "roe,rick,,Club A,,\n";
+    QVERIFY(testfiles::writeBytes(exportPath(), bytes));
+
+    Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
+    QCOMPARE(importer.run(exportPath()), ImportOutcome::Finished);
+    QCOMPARE(importNotice(importer.report()),
+             u"1 imported row held values the database files cannot store as they were. It was "
+             u"imported with letters outside Windows-1252 spelled in Latin letters (\u0141 as L, "
+             u"\u041f\u0435\u0442\u0440\u043e\u0432 as Petrov), \"?\" for a character without "
+             u"a Latin spelling, and each comma or line break as a blank:\n"
+             u"line 2: \"\u0141ukasz\" as \"Lukasz\"\n\n"
+             u"Line 3 of \"export.csv\" was not imported: it is longer than 8192 characters.\n\n"
+             u"1 row added no fencer: its last or first name is missing or does not begin with a "
+             u"letter:\nline 4: ,Ann,,AZS,,Poland"_s);
+    QCOMPARE(m_database->fencers().count(), 3);
+}
+
+void TestImporter::longLinesHandEventsOnSooner()
+{
+    // Lines of 4 KB: events are handed on after 16 of them, as after a
+    // hundred short ones, and an Abort clicked meanwhile ends the import there.
+    QByteArray bytes = QByteArray(kExportHeader).replace("\n", "\r\n");
+    const QByteArray field = "\"Smith, John\",";
+    for (int n = 0; n < 100; ++n) {
+        const QByteArray start = "Name" + QByteArray::number(n % 10) + ",Ann,,";
+        bytes += start + field.repeated((4096 - start.size()) / field.size());
+        bytes += QByteArray("x").repeated(4096 - (bytes.size() - bytes.lastIndexOf('\n') - 1)) + "\r\n";
+    }
+    QVERIFY(testfiles::writeBytes(exportPath(), bytes));
+
+    Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
+    m_progress.importer = &importer;
+    m_progress.abortAtCount = 1;
+    m_progress.log.clear();
+    QCOMPARE(importer.run(exportPath()), ImportOutcome::Aborted);
+    QCOMPARE(importer.recordsRead(), 16);
+    QCOMPARE(m_progress.log.filter(u"pump"_s).first(), u"pump 16"_s);
+}
+
+void TestImporter::largeFileIsReadInSteps()
+{
+    // 3.5 MB with line feeds alone: read, written back and decoded a
+    // megabyte at a time, with events handed on between the steps.
+    QByteArray bytes = kExportHeader;
+    for (int n = 0; bytes.size() < 3584 * 1024; ++n)
+        bytes += "Name" + QByteArray::number(n % 100) + ",Ann,,Club A,,FRA\n";
+    QVERIFY(testfiles::writeBytes(exportPath(), bytes));
+
+    // What lies beside the export while it is read and written back: the
+    // write goes through a temporary the start-up sweep knows as this
+    // program's, never one of another shape.
+    const QStringList before = QDir(m_data->path()).entryList(QDir::Files | QDir::Hidden);
+    QStringList seen;
+    m_progress.onStep = [&] {
+        for (const QString &name : QDir(m_data->path()).entryList(QDir::Files | QDir::Hidden)) {
+            if (!before.contains(name) && !seen.contains(name))
+                seen.append(name);
+        }
+    };
+    Importer importer(*m_database, dataPath(), m_templates->path(), m_progress);
+    m_progress.log.clear();
+    QCOMPARE(importer.run(exportPath()), ImportOutcome::Finished);
+    m_progress.onStep = {};
+    const QStringList beforeStart = m_progress.log.mid(0, m_progress.log.indexOf(u"started"_s));
+    // Three steps between the four pieces of each of reading, writing and
+    // decoding, and one between each two of them.
+    QCOMPARE(beforeStart.count(u"step"_s), 3 + 1 + 1 + 3 + 1 + 3);
+    QCOMPARE(fileBytes(exportPath()), QByteArray(bytes).replace('\n', '\r'));
+    QCOMPARE(seen.size(), 1);
+    QVERIFY2(isTemporaryNameOf(seen.first(), u"export.csv", Qt::CaseSensitive), qPrintable(seen.first()));
+    QVERIFY(!QFileInfo::exists(m_data->filePath(seen.first())));
+    QCOMPARE(m_database->fencers().count(), 1 + 100);
+
+    // Ending the program while the file is read ends the import once it is
+    // read, before it changes anything.
+    m_database = std::make_unique<Database>();
+    readDatabase();
+    const QStringList fencersBefore = flat(m_database->fencers());
+    Importer ended(*m_database, dataPath(), m_templates->path(), m_progress);
+    m_progress.importer = &ended;
+    m_progress.abortWhileReading = true;
+    m_progress.log.clear();
+    QCOMPARE(ended.run(exportPath()), ImportOutcome::Aborted);
+    QVERIFY(!m_progress.log.contains(u"started"_s));
+    QCOMPARE(m_progress.log.last(), u"ended"_s);
+    QCOMPARE(flat(m_database->fencers()), fencersBefore);
+    QVERIFY(!m_database->isUnsaved());
+}
+
+void TestImporter::stepsDecodeAsTheWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("mark");
+    QTest::newRow("UTF-8 names") << "Nor\xc3\xb8ge,\xc3\x85lesund,\xc3\x98yvind,M\xc3\xbcller\n"_ba << false;
+    // 40 characters of three bytes each without an ASCII byte between.
+    QTest::newRow("UTF-8 with long runs") << QByteArray("\xe7\x8e\x8b").repeated(40) + "\n" << false;
+    QTest::newRow("Windows-1252 names") << "Norv\xe8ge,\xc5lesund,\xd8yvind,M\xfcller\n"_ba << false;
+    QTest::newRow("UTF-8 with its mark") << "\xc5\x81\xc3\xb3"
+                                            "d\xc5\xba,x\n"_ba
+                                         << true;
+}
+
+void TestImporter::stepsDecodeAsTheWholeFile()
+{
+    // Over 2 MB, so steps end inside lines of every kind.
+    QFETCH(QByteArray, line);
+    QFETCH(bool, mark);
+    QByteArray bytes = mark ? "\xef\xbb\xbf"_ba : QByteArray();
+    while (bytes.size() < 2 * kImportFileStepBytes + 1000)
+        bytes += line;
+    QVERIFY(testfiles::writeBytes(exportPath(), bytes));
+    int steps = 0;
+    const ImportFileText file = readImportFile(exportPath(), [&steps] { ++steps; });
+    QCOMPARE(file.outcome, RegularFileRead::Outcome::Read);
+    QVERIFY(steps >= 6);
+    const QString whole = decodeTextFile(QByteArray(bytes).replace('\n', '\r'));
+    QCOMPARE(file.text.size(), whole.size());
+    QVERIFY(file.text == whole);
+    QVERIFY(!file.text.contains(QChar::ReplacementCharacter));
 }
 
 void TestImporter::importAfterEditedFencersFile_data()

@@ -1,6 +1,7 @@
 #include "core/database/databaseentry.h"
 #include "core/database/databaselistmodel.h"
 #include "core/database/importrules.h"
+#include "support/flattenreference.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,8 +41,12 @@ private Q_SLOTS:
     void nameFormat();
     void flattenQuotedFields_data();
     void flattenQuotedFields();
+    void flatteningAgreesWithFirstRule();
+    void quoteChainsHaveABound();
     void importRecord_data();
     void importRecord();
+    void lineBounds_data();
+    void lineBounds();
     void importCountry_data();
     void importCountry();
     void columnMap_data();
@@ -87,13 +92,75 @@ void TestImportRules::flattenQuotedFields_data()
     QTest::newRow("last field") << u"a,\"b\""_s << u"a,b,"_s;
     QTest::newRow("unclosed") << u"\"Smith, John"_s << u"\"Smith, John"_s;
     QTest::newRow("no quotes") << u"Smith, John"_s << u"Smith, John"_s;
+    // Lines with stray quotes read as the rule has always read them.
+    QTest::newRow("blank before the first quote") << u" \"Smith, John\",x"_s << u" \"Smith, John\",x"_s;
+    QTest::newRow("doubled quote inside") << u"a,\"b\"\"c\",d"_s << u"a,b'c,d"_s;
+    QTest::newRow("text after the closing quote") << u"a,\"b\" c,d"_s << u"a,b,c,d"_s;
+    QTest::newRow("empty fields") << u"a,,\"\",b,"_s << u"a,,,b,"_s;
+    QTest::newRow("trailing comma") << u"a,\"b\","_s << u"a,b,"_s;
+    QTest::newRow("every field quoted") << u"\"a\",\"b\",\"c\""_s << u"a,b,c,"_s;
+    QTest::newRow("leading empty field dropped") << u",\"x, y\",z"_s << u"x|y,z"_s;
+    QTest::newRow("opening quote doubled") << u"a,\"\" x\",b"_s << u"a,\" x,b"_s;
+    QTest::newRow("lone quotes inside") << u"a,\"x\"y\"z\",b"_s << u"a,x\"y\"z,b"_s;
+    QTest::newRow("quote left at the end") << u"\"a\"\"\""_s << u"a,\""_s;
+    QTest::newRow("nickname in doubled quotes") << u"\"\"\"Nick\"\", Smith\",x"_s << u"'Nick\",Smith\",x"_s;
+    QTest::newRow("blank after the closing quote") << u"a,\"Smith,John\" ,b"_s << u"a,Smith|John,,b"_s;
+    QTest::newRow("blanks beside inner commas") << u"a,\"Smith , , John\",b"_s << u"a,Smith||John,b"_s;
 }
 
 void TestImportRules::flattenQuotedFields()
 {
     QFETCH(QString, line);
     QFETCH(QString, flat);
-    QCOMPARE(::flattenQuotedFields(line), flat);
+    QCOMPARE(::flattenQuotedFields(line), std::optional(flat));
+    QCOMPARE(flat, flattenreference::flattenQuotedFields(line));
+}
+
+void TestImportRules::flatteningAgreesWithFirstRule()
+{
+    // Every line of up to seven characters made of quotes, commas, blanks,
+    // bars and a letter: the stray quotes that decide how the rule goes on.
+    const QString alphabet = u"\", |a"_s;
+    QStringList lines{QString()};
+    for (qsizetype start = 0, length = 1; length <= 7; ++length) {
+        const qsizetype end = lines.size();
+        for (qsizetype i = start; i < end; ++i) {
+            for (const QChar c : alphabet)
+                lines.append(lines.at(i) + c);
+        }
+        start = end;
+    }
+    // Long lines: many quoted names, with and without stray quotes.
+    QStringList names;
+    for (int n = 0; n < 500; ++n)
+        names.append(n % 7 == 3 ? u"\"O\"\"Brien, Pat\" "_s : u"\"Smith, John\""_s);
+    lines.append(names.join(u','));
+    lines.append(u" "_s + names.join(u','));
+    lines.append(u"x,\"\" "_s + names.join(u','));
+    for (const QString &line : std::as_const(lines)) {
+        const std::optional<QString> flat = ::flattenQuotedFields(line);
+        QVERIFY2(flat, qPrintable(line));
+        QVERIFY2(*flat == flattenreference::flattenQuotedFields(line), qPrintable(line));
+    }
+}
+
+void TestImportRules::quoteChainsHaveABound()
+{
+    // Each quoted field's flattened text starts and ends with a quote of its
+    // own, so the rule reads it all again for one field less each time.
+    QString chain = u"\""_s;
+    for (int n = 0; n < 4000; ++n)
+        chain += u" \""_s;
+    chain += u",y"_s;
+    QCOMPARE(::flattenQuotedFields(chain), std::nullopt);
+    ImportLineFault fault = ImportLineFault::None;
+    QCOMPARE(::importRecord(chain, 2, importColumnMap(u"Last,First"), m_countries, &fault), ImportRecord{});
+    QCOMPARE(fault, ImportLineFault::TangledQuotes);
+
+    // A short chain is read as the rule reads it.
+    const QString shortChain = u"\" \" \" \" \",y"_s;
+    QCOMPARE(::flattenQuotedFields(shortChain),
+             std::optional(flattenreference::flattenQuotedFields(shortChain)));
 }
 
 void TestImportRules::importRecord_data()
@@ -136,6 +203,36 @@ void TestImportRules::importRecord()
     const int fieldCount = static_cast<int>(columns.count(u',')) + 1;
     const ImportRecord got = ::importRecord(line, fieldCount, importColumnMap(columns), m_countries);
     QCOMPARE((QStringList{got.last, got.first, got.middle, got.club, got.clubAbrev, got.country}), record);
+}
+
+void TestImportRules::lineBounds_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<ImportLineFault>("fault");
+    const QString name = u"\"Smith, John\","_s;
+    QTest::newRow("longest line") << (name.repeated(585) + u"x"_s.repeated(2)) << ImportLineFault::None;
+    QTest::newRow("one character more")
+        << (name.repeated(585) + u"x"_s.repeated(3)) << ImportLineFault::TooLong;
+    QTest::newRow("64,000 quoted names") << name.repeated(64000) << ImportLineFault::TooLong;
+    QTest::newRow("1024 fields") << u","_s.repeated(1023) << ImportLineFault::None;
+    QTest::newRow("1025 fields") << u","_s.repeated(1024) << ImportLineFault::TooManyFields;
+    // Quoted commas are no fields of their own.
+    QTest::newRow("quoted commas") << (u"\""_s + u","_s.repeated(2000) + u"\""_s) << ImportLineFault::None;
+}
+
+void TestImportRules::lineBounds()
+{
+    QFETCH(QString, line);
+    QFETCH(ImportLineFault, fault);
+    ImportLineFault got = ImportLineFault::TangledQuotes;
+    const ImportRecord record = ::importRecord(line, 2, importColumnMap(u"Club,Last"), m_countries, &got);
+    QCOMPARE(got, fault);
+    if (fault != ImportLineFault::None) {
+        QCOMPARE(record, ImportRecord{});
+        QVERIFY(!importLineFaultText(fault).isEmpty());
+    } else {
+        QCOMPARE(record.club, flattenreference::flattenQuotedFields(line).section(u',', 0, 0));
+    }
 }
 
 void TestImportRules::importCountry_data()

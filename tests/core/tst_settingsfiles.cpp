@@ -1,8 +1,11 @@
 #include "core/app/filelookup.h"
+#include "core/app/regularfile.h"
 #include "core/app/settingsfiles.h"
+#include "support/namedpipe.h"
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +27,8 @@ private Q_SLOTS:
     void atomicWriteReplacesWholeFile();
     void atomicWriteFailureKeepsOldFile();
     void anyContentIsSafe();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
     void findsFilesIgnoringCase_data();
     void findsFilesIgnoringCase();
 };
@@ -196,6 +201,63 @@ void TestSettingsFiles::anyContentIsSafe()
         const DefaultCountrySettings defaults = readDefaultCountrySettings(bytes);
         QVERIFY(!defaults.country || !defaults.country->contains(u'\r'));
     }
+}
+
+void TestSettingsFiles::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<RegularFileRead::Outcome>("outcome");
+    QTest::addColumn<QString>("reason");
+    using Outcome = RegularFileRead::Outcome;
+    QTest::newRow("file") << u"file"_s << Outcome::Read << QString();
+    QTest::newRow("link to a file") << u"link to file"_s << Outcome::Read << QString();
+    QTest::newRow("missing") << u"missing"_s << Outcome::Missing << u"it does not exist"_s;
+    QTest::newRow("named pipe") << u"pipe"_s << Outcome::NotRegular << u"it is a named pipe, not a file"_s;
+    QTest::newRow("link to a named pipe")
+        << u"link to pipe"_s << Outcome::NotRegular << u"it is a named pipe, not a file"_s;
+    QTest::newRow("folder") << u"folder"_s << Outcome::NotRegular << u"it is a folder, not a file"_s;
+    // Endless if read to its end.
+    QTest::newRow("link to a device")
+        << u"link to /dev/zero"_s << Outcome::NotRegular << u"it is a device, not a file"_s;
+    QTest::newRow("larger than asked") << u"large"_s << Outcome::TooLarge << u"it holds more than 4 bytes"_s;
+}
+
+void TestSettingsFiles::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(RegularFileRead::Outcome, outcome);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"sounds.kub"_s);
+    const QString target = dir.filePath(u"target"_s);
+    std::optional<NamedPipe> pipe;
+    if (kind == u"file" || kind == u"large") {
+        QVERIFY(writeFileAtomically(path, "\"a\"\r\n"));
+    } else if (kind == u"link to file") {
+        QVERIFY(writeFileAtomically(target, "\"a\"\r\n"));
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == u"pipe") {
+        QVERIFY(pipe.emplace(path).isMade());
+    } else if (kind == u"link to pipe") {
+        QVERIFY(pipe.emplace(target).isMade());
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == u"link to /dev/zero") {
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+    }
+
+    const RegularFileRead read = readRegularFile(path, kind == u"large" ? 4 : -1);
+    QCOMPARE(read.outcome, outcome);
+    QCOMPARE(read.reason, reason);
+    QCOMPARE(read.bytes, outcome == RegularFileRead::Outcome::Read ? "\"a\"\r\n"_ba : QByteArray());
+
+    // The settings files' reader says why, unless the file is simply not there.
+    if (outcome == RegularFileRead::Outcome::NotRegular)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"sounds.kub was not read: "_s + reason));
+    const std::optional<QByteArray> bytes = readWholeFile(path);
+    QCOMPARE(bytes.has_value(), outcome == RegularFileRead::Outcome::Read || kind == u"large");
 }
 
 void TestSettingsFiles::findsFilesIgnoringCase_data()

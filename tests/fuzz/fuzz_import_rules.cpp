@@ -1,6 +1,7 @@
 // Arbitrary export lines through the rules of the database import: the
-// flattening of quoted fields, the field rules of a record, the name format,
-// the country look-up and the line-end repair.
+// flattening of quoted fields (checked against the rule as first written),
+// the field rules and bounds of a record, the name format, the country
+// look-up and the line-end repair.
 //
 // Input layout: the first line (up to a line feed) is a template's column
 // map; every further line is one record, read as cp1252 text and, a second
@@ -11,6 +12,7 @@
 #include "core/database/databaselistmodel.h"
 #include "core/database/importrules.h"
 #include "fuzz/fuzzcheck.h"
+#include "support/flattenreference.h"
 
 #include <QString>
 
@@ -47,13 +49,25 @@ void fuzzLine(QStringView line, int fieldCount, const ImportColumnMap &columns)
     const QString name = nameFormat(line);
     fuzzCheck(!name.startsWith(u' ') && !name.endsWith(u' '), "nameFormat left an outer blank");
 
-    const QString flat = flattenQuotedFields(line.toString());
-    fuzzCheck(flat.size() <= line.size() + 2, "flattening grew the line");
+    // The flattening gives the line the rule as first written gives, or
+    // nothing when that rule would read the same text over and over. That
+    // rule takes time in the square of the length: it checks lines up to
+    // the import's bound only.
+    if (const std::optional<QString> flat = flattenQuotedFields(line)) {
+        fuzzCheck(flat->size() <= line.size() + 2, "flattening grew the line");
+        fuzzCheck(line.size() > kMaxImportLineLength ||
+                      *flat == flattenreference::flattenQuotedFields(line.toString()),
+                  "flattening differs from the rule as first written");
+    }
 
     importCountry(line, countries());
     importCountry(line.left(3), countries());
 
-    const ImportRecord record = importRecord(line, fieldCount, columns, countries());
+    ImportLineFault fault = ImportLineFault::None;
+    const ImportRecord record = importRecord(line, fieldCount, columns, countries(), &fault);
+    fuzzCheck((fault == ImportLineFault::TooLong) == (line.size() > kMaxImportLineLength),
+              "a line was refused as too long at the wrong length");
+    fuzzCheck(fault == ImportLineFault::None || record == ImportRecord{}, "a refused line gave values");
     fuzzCheck(!record.club.startsWith(u' ') && !record.club.endsWith(u' '), "club keeps an outer blank");
     fuzzCheck(!record.clubAbrev.startsWith(u' ') && !record.clubAbrev.endsWith(u' '),
               "abbreviation keeps an outer blank");

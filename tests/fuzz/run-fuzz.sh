@@ -24,8 +24,9 @@ seconds="${1:-${FUZZ_SECONDS:-20}}"
 # line of 64 KB, a pool file nested 100,000 deep; the 8 MB pool file of
 # entities in attributes runs cut to its first megabyte, which still expands
 # to far more text than the reader takes). The import rules stay at
-# 16 KB: the quoted-field flattening rescans its line once per field, and
-# longer lines of many fields take seconds each under the sanitizers.
+# 16 KB: their harness checks the flattening of quoted fields against the
+# rule as first written, which rescans its line once per field, and longer
+# lines of many fields take seconds each under the sanitizers.
 # An input counts as hung only after 60 s, far beyond what a busy machine
 # makes of a slow one; inputs over 10 s are reported, not failed.
 targets=(fuzz_stream_decoder fuzz_import_rules fuzz_list_file fuzz_pool_import fuzz_strip_list_file)

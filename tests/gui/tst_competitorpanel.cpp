@@ -17,6 +17,7 @@
 #include "gui/lists/striptransferview.h"
 #include "support/fakeshareaccess.h"
 #include "support/filebytes.h"
+#include "support/namedpipe.h"
 #include "support/striplistwriter.h"
 
 #include <QApplication>
@@ -325,6 +326,11 @@ void TestCompetitorPanel::loadThatReadsNothingKeepsTheRows_data()
     QTest::newRow("pool without a fencer")
         << u"nofencer.pfti"_s << "<PoolData>" + QByteArray("<a>x</a>").repeated(100000) + "</PoolData>"
         << u"holds no fencer"_s;
+    // A name starting "fifo." is made a named pipe, with nothing writing to it.
+    QTest::newRow("named pipe as a list")
+        << u"fifo.kpx"_s << QByteArray() << u"is a named pipe, not a file"_s;
+    QTest::newRow("named pipe as a pool file")
+        << u"fifo.pfti"_s << QByteArray() << u"is a named pipe, not a file"_s;
 }
 
 void TestCompetitorPanel::loadThatReadsNothingKeepsTheRows()
@@ -341,7 +347,11 @@ void TestCompetitorPanel::loadThatReadsNothingKeepsTheRows()
     const CompetitorTable records = main()->competitorEditor()->competitors();
 
     QString path;
-    if (!fileName.isEmpty()) {
+    std::optional<NamedPipe> pipe;
+    if (fileName.startsWith(u"fifo."_s)) {
+        path = dataFolder() + u"Lists/"_s + fileName;
+        QVERIFY(pipe.emplace(path).isMade());
+    } else if (!fileName.isEmpty()) {
         path = dataFolder() + u"Lists/"_s + fileName;
         QVERIFY(writeBytes(path, bytes));
     }

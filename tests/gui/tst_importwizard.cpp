@@ -14,6 +14,7 @@
 #include "gui/database/searchbox.h"
 
 #include "support/filebytes.h"
+#include "support/namedpipe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void nothingChanges();
     void failedSaveIsReported();
     void replacedCharactersAreReported();
+    void longLineIsNamedAndTheWindowAnswers();
+    void namedPipeIsNotRead();
     void importAfterEditedFencersFile_data();
     void importAfterEditedFencersFile();
     void listsFollowTheImportInFewSteps();
@@ -433,6 +436,58 @@ void TestImportWizard::replacedCharactersAreReported()
                                  u"\"AZS L\u00f3dz\""_s),
         qPrintable(m_shown[0].text));
     QVERIFY(fileBytes(dataFolder() + u"fencers.csv"_s).contains("\r\nLukasz,Jan,,AZS L\xf3" "dz,,Poland\r\n"));
+}
+
+void TestImportWizard::longLineIsNamedAndTheWindowAnswers()
+{
+    // One line of 64,000 quoted names after the header of "Header1.csv",
+    // then a fencer.
+    m_chosen = writeExport("Country,Club,First Name,Last Name\r\n" +
+                           QByteArray("\"Smith, John\",").repeated(64000) + "\r\nIreland,,Sean,Byrne\r\n");
+    QVERIFY(!m_chosen.isEmpty());
+    // Events are handed on right after the long line: the progress window
+    // is up and the main window takes input.
+    bool seen = false;
+    bool windowShown = false;
+    bool blocked = true;
+    m_onChoose = [&] {
+        QTimer::singleShot(0, this, [&] {
+            seen = true;
+            windowShown = m_panel->loadScreen()->isVisible();
+            blocked = QApplication::activeModalWidget() != nullptr || !m_window->isEnabled();
+        });
+    };
+
+    clickImport();
+
+    QVERIFY(seen);
+    QVERIFY(windowShown);
+    QVERIFY(!blocked);
+    QCOMPARE(shownRows(m_panel->lvwFencerData()).mid(1),
+             QStringList{u"Byrne, Sean ;Byrne;Sean;;;;Ireland"_s});
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].icon, QMessageBox::Information);
+    QCOMPARE(m_shown[0].title, u"Strip Monitor"_s);
+    QCOMPARE(m_shown[0].text,
+             u"Line 2 of \"export.csv\" was not imported: it is longer than 8192 characters."_s);
+}
+
+void TestImportWizard::namedPipeIsNotRead()
+{
+    const QString path = dataFolder() + u"export.csv"_s;
+    NamedPipe pipe(path);
+    QVERIFY(pipe.isMade());
+    m_chosen = path;
+
+    clickImport();
+
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].icon, QMessageBox::Warning);
+    QCOMPARE(m_shown[0].text,
+             u"The file \"%1\" was not imported: it is a named pipe, not a file."_s.arg(path));
+    QCOMPARE(m_database->fencers().count(), 1);
+    QVERIFY(m_panel->cmdUpdateDB()->isEnabled());
+    QVERIFY(!m_panel->loadScreen()->isVisible());
 }
 
 void TestImportWizard::importAfterEditedFencersFile_data()

@@ -15,6 +15,7 @@
 #include "support/drawnpicture.h"
 #include "support/fakecamerasource.h"
 #include "support/filebytes.h"
+#include "support/namedpipe.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void browseThatGetsNoPictureChangesNothing();
     void refusalShowsItsLimitInTheStatusLine_data();
     void refusalShowsItsLimitInTheStatusLine();
+    void browseOfANamedPipeSaysWhy();
     void deleteAsksAndFollowsTheAnswer_data();
     void deleteAsksAndFollowsTheAnswer();
     void deleteWithoutAFileAsksNothing();
@@ -351,6 +353,20 @@ void TestPictureButtons::refusalShowsItsLimitInTheStatusLine()
                  qPrintable(status->text()));
         QCOMPARE(status->toolTip(), message);
     }
+}
+
+void TestPictureButtons::browseOfANamedPipeSaysWhy()
+{
+    prepareRow(PictureKind::FencerPicture, u"Jones"_s);
+    const QString chosen = m_documents + u"/camera.jpg"_s;
+    NamedPipe pipe(chosen);
+    QVERIFY(pipe.isMade());
+
+    browse(PictureKind::FencerPicture, chosen);
+    QCOMPARE(buttons()->lblStatus()->text(), u"camera.jpg not loaded: it is a named pipe, not a file"_s);
+    QVERIFY(m_stored.isEmpty());
+    QCOMPARE(
+        QDir(dataFolder() + u"graphics/pix/Fencer_Images"_s).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 void TestPictureButtons::deleteAsksAndFollowsTheAnswer_data()

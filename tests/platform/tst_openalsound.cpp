@@ -7,6 +7,7 @@
 #include "core/sound/soundslots.h"
 #include "platform/openalsounddevice.h"
 #include "support/missingcomponent.h"
+#include "support/namedpipe.h"
 #include "support/wavtools.h"
 
 #include <QDir>
@@ -196,6 +197,18 @@ void TestOpenAlSound::unreadableFileGivesNoBuffer()
     QVERIFY(!device->createBufferFromFile(junk.fileName(), false));
     QVERIFY(!device->createBufferFromFile(m_dir.filePath(u"absent.wav"_s), false));
     QVERIFY(device->createBufferFromFile(tone(u"a440.wav"_s, 440, 300), false));
+
+    // A named pipe is not waited on, and the log says why it gave nothing;
+    // a link to a wave file is followed.
+    const QString pipePath = m_dir.filePath(u"pipe.wav"_s);
+    NamedPipe pipe(pipePath);
+    QVERIFY(pipe.isMade());
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        qPrintable(u"The sound %1 was not loaded: it is a named pipe, not a file"_s.arg(pipePath)));
+    QVERIFY(!device->createBufferFromFile(pipePath, false));
+    QVERIFY(QFile::link(m_dir.filePath(u"a440.wav"_s), m_dir.filePath(u"linked.wav"_s)));
+    QVERIFY(device->createBufferFromFile(m_dir.filePath(u"linked.wav"_s), false));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -80,7 +81,8 @@ bool FileGroupWrite::allowed(Step step, const QString &path)
     return !m_hook || m_hook(step, path);
 }
 
-bool FileGroupWrite::stage(const QString &path, const QByteArray &bytes)
+bool FileGroupWrite::stage(const QString &path, const QByteArray &bytes, const std::function<void()> &between,
+                           qsizetype pieceBytes)
 {
     const QString target = resolvedFilePath(path);
     if (!allowed(Step::WriteTemporary, target)) {
@@ -111,9 +113,21 @@ bool FileGroupWrite::stage(const QString &path, const QByteArray &bytes)
         file.setPermissions(old.permissions());
 
     QString error;
-    if (file.write(bytes) != bytes.size())
-        error = file.errorString();
-    else
+    const qsizetype piece = between && pieceBytes > 0 ? pieceBytes : std::max<qsizetype>(bytes.size(), 1);
+    for (qsizetype at = 0; error.isEmpty() && at < bytes.size(); at += piece) {
+        if (at > 0) {
+            // Synced piece by piece, the sync before the rename waits for
+            // one piece at most.
+            error = syncToDisk(file);
+            if (!error.isEmpty())
+                break;
+            between();
+        }
+        const qsizetype size = std::min(piece, bytes.size() - at);
+        if (file.write(bytes.constData() + at, size) != size)
+            error = file.errorString();
+    }
+    if (error.isEmpty())
         error = syncToDisk(file);
     file.close();
     if (error.isEmpty() && file.error() != QFileDevice::NoError)

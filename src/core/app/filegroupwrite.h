@@ -36,7 +36,11 @@ public:
     // Writes bytes into a new temporary file beside the target and syncs it,
     // named as every temporary of the program is (temporaryNameFor()).
     // A symbolic link is followed: the file it points to gets replaced.
-    bool stage(const QString &path, const QByteArray &bytes);
+    // With between given, the bytes go to the disk a piece of pieceBytes at
+    // a time, each synced on its own, and between() runs between the pieces:
+    // the caller's window answers while a large file is written.
+    bool stage(const QString &path, const QByteArray &bytes, const std::function<void()> &between = {},
+               qsizetype pieceBytes = 0);
     // The files the staged paths will replace, in staging order (links followed).
     const QStringList &targets() const { return m_targets; }
     // Renames every staged file over its target, then syncs their folders.

@@ -1,9 +1,9 @@
 #include "settingsfiles.h"
 
 #include "filegroupwrite.h"
+#include "regularfile.h"
 #include "settingstext.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -81,29 +81,18 @@ QStringList readStripNames(QByteArrayView bytes)
 
 std::optional<QByteArray> readWholeFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    RegularFileRead read = readRegularFile(path);
+    if (read.isRead())
+        return std::move(read.bytes);
+    // A missing file is the usual case (defaults apply); anything else at
+    // the place of a settings, database or template file is worth a word.
+    if (read.outcome != RegularFileRead::Outcome::Missing)
+        qWarning("%s was not read: %s", qUtf8Printable(path), qUtf8Printable(read.reason));
+    return std::nullopt;
 }
 
-std::optional<QByteArray> readFileUpTo(const QString &path, qint64 maxBytes, bool *tooLarge)
-{
-    if (tooLarge)
-        *tooLarge = false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes) {
-        if (tooLarge)
-            *tooLarge = true;
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error,
+                         const std::function<void()> &between, qsizetype pieceBytes)
 {
     // A file the user made read-only stays as it is: the rename would
     // replace it all the same.
@@ -115,7 +104,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     // Staged as the database files are, so the temporary carries the mark
     // the start-up sweep knows; QSaveFile's own names could be anyone's.
     FileGroupWrite write;
-    if (write.stage(path, bytes) && write.commit())
+    if (write.stage(path, bytes, between, pieceBytes) && write.commit())
         return true;
     if (error)
         *error = write.errorString();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // File names of the settings files, as they stand in the data folder tree.
@@ -44,12 +45,14 @@ QByteArray writeDefaultCountrySettings(const QString &country, int useCheckValue
 // "StripNames.kub": every field is one custom strip name, in file order.
 QStringList readStripNames(QByteArrayView bytes);
 
-// The whole file, or nothing when it does not exist or cannot be read.
+// The whole file, or nothing when it does not exist, cannot be read or is no
+// regular file (readRegularFile: a named pipe never holds the caller); all
+// but a missing file are logged.
 std::optional<QByteArray> readWholeFile(const QString &path);
-// The whole file when it holds at most maxBytes; nothing, with tooLarge set,
-// when it holds more (only maxBytes + 1 bytes are read to find out).
-std::optional<QByteArray> readFileUpTo(const QString &path, qint64 maxBytes, bool *tooLarge = nullptr);
 
 // Writes into a temporary file beside the target and renames it over the
-// target, so a failed write leaves the old file whole.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// target, so a failed write leaves the old file whole. With between given,
+// the bytes are written pieceBytes at a time with between() called between
+// the pieces (FileGroupWrite::stage).
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
+                         const std::function<void()> &between = {}, qsizetype pieceBytes = 0);

@@ -6,6 +6,7 @@
 #include "databasefiles.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -23,19 +24,31 @@ ImportOutcome Importer::run(const QString &importFile)
     m_records = 0;
     m_fencers.clear();
     m_fencerOfName.clear();
+    m_readError.clear();
     m_report = {};
+    m_report.file = QFileInfo(importFile).fileName();
     m_save = {};
 
-    std::optional<QByteArray> bytes = readWholeFile(importFile);
-    if (bytes) {
-        if (std::optional<QByteArray> repaired = repairedLineEnds(*bytes)) {
-            // A file that cannot be written back is still read as repaired.
-            writeFileAtomically(importFile, *repaired);
-            bytes = std::move(repaired);
-        }
+    // Only a regular file is read, and it is opened without waiting: a named
+    // pipe would hold the window until something wrote to it. A file gone
+    // since it was chosen reads as empty, as before. The window answers
+    // while a large file is read.
+    const ImportFileText file = readImportFile(importFile, [this] { m_progress.pumpEvents(); });
+    if (file.outcome != RegularFileRead::Outcome::Read && file.outcome != RegularFileRead::Outcome::Missing) {
+        const QString reason = file.outcome == RegularFileRead::Outcome::TooLarge
+                                   ? u"it is larger than %1 MB, more than any export of fencers holds"_s.arg(
+                                         kMaxImportFileBytes / (1024 * 1024))
+                                   : file.reason;
+        m_readError = u"The file \"%1\" was not imported: %2."_s.arg(importFile, reason);
+        m_progress.showImportEnded();
+        return ImportOutcome::NotRead;
     }
-    // Exports of other programs come in UTF-8 as often as in Windows-1252.
-    const QString text = bytes ? decodeTextFile(*bytes) : QString();
+    // Ending the program meanwhile: nothing was changed yet.
+    if (m_abort) {
+        m_progress.showImportEnded();
+        return ImportOutcome::Aborted;
+    }
+    const QString &text = file.text;
     DatabaseLineReader lines(text);
     // A file without a header line (missing or empty) is no known format.
     std::optional<ImportTemplate> found;
@@ -71,13 +84,24 @@ bool Importer::importRecords(DatabaseLineReader &lines, int fieldCount, const Im
     DatabaseListModel::ViewHold holdClubs(m_database.clubs());
     QElapsedTimer sinceShown;
     sinceShown.start();
+    qsizetype charactersSincePump = 0;
     while (!lines.atEnd()) {
         const QStringView line = lines.next();
-        storeRecord(importRecord(line, fieldCount, columns, m_database.countries()), line);
+        ImportLineFault fault = ImportLineFault::None;
+        const ImportRecord record = importRecord(line, fieldCount, columns, m_database.countries(), &fault);
+        if (fault != ImportLineFault::None) {
+            // The header is line 1, as in storeRecord.
+            m_report.refused.add(m_records + 2, importLineFaultText(fault));
+        } else {
+            storeRecord(record, line);
+        }
         ++m_records;
         // Events only every hundred records keep a large import fast; an
-        // Abort click therefore waits for the next hundred.
-        if (m_records % kImportPumpInterval == 0) {
+        // Abort click therefore waits for the next hundred, or for the end
+        // of a stretch of long lines that costs as much.
+        charactersSincePump += line.size();
+        if (m_records % kImportPumpInterval == 0 || charactersSincePump >= kImportPumpCharacters) {
+            charactersSincePump = 0;
             if (sinceShown.hasExpired(kImportViewUpdateMs)) {
                 m_database.fencers().showChanges();
                 m_database.clubs().showChanges();
@@ -225,19 +249,24 @@ void Importer::addFencers()
 
 namespace {
 
-// One paragraph of the notice: what the rows share (one and many take the
-// count as %1), then the rows named, one a line.
-void addParagraph(QStringList &paragraphs, const ImportReport::Rows &rows, const QString &one,
-                  const QString &many)
+// One paragraph of the notice: what the rows share, then the rows named,
+// one a line.
+void addParagraph(QStringList &paragraphs, const ImportReport::Rows &rows, const QString &heading)
 {
-    if (rows.count == 0)
-        return;
-    QString text = rows.count == 1 ? one : many.arg(rows.count);
+    QString text = heading;
     for (const ImportReport::Row &row : rows.named)
         text += u"\nline %1: %2"_s.arg(row.line).arg(row.detail);
     if (rows.count > rows.named.size())
         text += u"\n... and %1 more."_s.arg(rows.count - rows.named.size());
     paragraphs.append(text);
+}
+
+// As above, with one and many taking the count as %1.
+void addParagraph(QStringList &paragraphs, const ImportReport::Rows &rows, const QString &one,
+                  const QString &many)
+{
+    if (rows.count > 0)
+        addParagraph(paragraphs, rows, rows.count == 1 ? one : many.arg(rows.count));
 }
 
 } // namespace
@@ -253,6 +282,16 @@ QString importNotice(const ImportReport &report)
                  u"%1 imported rows held values the database files cannot store as they were. They were "
                  u"imported with "_s +
                      rule);
+    // A line not read is named in a sentence of its own when it is the only one.
+    if (report.refused.count == 1 && report.refused.named.size() == 1) {
+        const ImportReport::Row &line = report.refused.named.front();
+        paragraphs.append(
+            u"Line %1 of \"%2\" was not imported: %3."_s.arg(line.line).arg(report.file, line.detail));
+    } else if (report.refused.count > 1) {
+        addParagraph(paragraphs, report.refused,
+                     u"%1 lines of \"%2\" were not imported:"_s.arg(QString::number(report.refused.count),
+                                                                    report.file));
+    }
     const QString noName = u"its last or first name is missing or does not begin with a letter:"_s;
     addParagraph(paragraphs, report.withoutFencer, u"1 row added no fencer: "_s + noName,
                  u"%1 rows added no fencer: "_s + noName);

@@ -2,6 +2,7 @@
 
 #include "databasefiles.h"
 #include "databasereader.h"
+#include "importfile.h"
 #include "importrules.h"
 
 #include <QHash>
@@ -17,6 +18,10 @@ inline constexpr auto kImportingFencerLabelText = u"Scroll Through Fencer Databa
 inline constexpr auto kImportingClubLabelText = u"Scroll Through Club Database, click to select. ";
 inline constexpr auto kImportingDataMessage = u"Importing Data... please wait. This can take a while.";
 inline constexpr int kImportPumpInterval = 100;
+// Events are also handed on after this many characters of lines since they
+// last were, so a run of long lines holds the window no longer than a
+// hundred short ones.
+inline constexpr qsizetype kImportPumpCharacters = 64 * 1024;
 // How often, at most, the list views follow a running import.
 inline constexpr qint64 kImportViewUpdateMs = 200;
 
@@ -38,6 +43,7 @@ public:
 enum class ImportOutcome
 {
     UnknownFormat,
+    NotRead, // the file is no regular file, too large or cannot be read: readError()
     Finished,
     Aborted
 };
@@ -63,15 +69,18 @@ struct ImportReport
     };
 
     Rows changed;       // values the files cannot hold as read, stored changed
+    Rows refused;       // beyond a record's bounds (importLineFaultText): not read
     Rows withoutFencer; // no last or first name to take: no fencer added
     Rows alike;         // changed names that read the same as another fencer's: all kept
+    QString file;       // the export's name, without its folder
 };
 inline constexpr int kImportRowsNamed = 5;
 
 // Reads an export of another program into the fencer and club lists: the
-// file's line ends are repaired, its text decoded (decodeTextFile), a
-// template recognises its header, every record replaces the club of the
-// same name, and at the end the fencers go in and both files are saved.
+// file is read, its line ends repaired and its text decoded (readImportFile),
+// a template recognises its header, a line beyond a record's bounds is left
+// out (importRecord), every record replaces the club of the same name, and
+// at the end the fencers go in and both files are saved.
 // Values are stored as storedFieldText makes them. A fencer replaces one of
 // the same name as read: a row of this import with the same name, or an
 // entry of the list when the row's name needed no change. Names that read
@@ -91,7 +100,10 @@ public:
     // The Abort button: the import stops after the record it works on.
     void requestAbort() { m_abort = true; }
 
+    // Lines after the header, the refused ones included.
     int recordsRead() const { return m_records; }
+    // Why the file was not read (outcome NotRead), as a sentence naming it.
+    const QString &readError() const { return m_readError; }
     const ImportReport &report() const { return m_report; }
     // Why the save at the end failed; empty when it did not.
     const QString &saveError() const { return m_save.error; }
@@ -125,6 +137,7 @@ private:
     std::vector<PendingFencer> m_fencers;
     // Name as read, case folded -> its latest row in m_fencers.
     QHash<QString, std::size_t> m_fencerOfName;
+    QString m_readError;
     ImportReport m_report;
     DatabaseSaveResult m_save;
 };

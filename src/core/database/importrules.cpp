@@ -40,18 +40,6 @@ QString nameFormat(QStringView name)
 
 namespace {
 
-// Doubled quotes become apostrophes and commas "|", with no blank left
-// beside a "|", so a name like "Smith, John" survives the split at commas.
-QString flattenedInner(QStringView inner)
-{
-    QString text = inner.toString();
-    text.replace(u"\"\""_s, u"'"_s);
-    text.replace(u',', u'|');
-    text.replace(u" |"_s, u"|"_s);
-    text.replace(u"| "_s, u"|"_s);
-    return trimBlanks(text).toString();
-}
-
 // Names come in every alphabet; a first letter outside the code page is
 // replaced later, so the row is not lost over it.
 bool startsWithLetter(QStringView text)
@@ -71,37 +59,6 @@ bool takesAsName(QStringView field)
 }
 
 } // namespace
-
-QString flattenQuotedFields(QString line)
-{
-    // Every pass removes at least the two quotes of one field, so it ends.
-    for (;;) {
-        qsizetype open = 0;
-        qsizetype innerStart = 1;
-        QString before;
-        if (!line.startsWith(u'"')) {
-            open = line.indexOf(u",\"");
-            if (open < 0)
-                return line;
-            innerStart = open + 2;
-            before = trimBlanks(QStringView(line).left(open)).toString();
-        }
-        qsizetype close = line.indexOf(u"\",", innerStart);
-        if (close < 0)
-            close = line.indexOf(u'"', innerStart);
-        if (close <= open)
-            return line;
-        const QString inner = flattenedInner(QStringView(line).mid(innerStart, close - innerStart));
-        const QStringView after = trimBlanks(QStringView(line).mid(std::min(close + 2, line.size())));
-        QString joined = before;
-        if (!joined.isEmpty())
-            joined += u',';
-        joined += inner;
-        joined += u',';
-        joined += after;
-        line = joined;
-    }
-}
 
 QString importCountry(QStringView value, const DatabaseListModel &countries)
 {
@@ -201,11 +158,24 @@ void takeName(QString &name, QStringView field)
 } // namespace
 
 ImportRecord importRecord(QStringView line, int fieldCount, const ImportColumnMap &map,
-                          const DatabaseListModel &countries)
+                          const DatabaseListModel &countries, ImportLineFault *fault)
 {
     ImportRecord record;
-    const QString flat = flattenQuotedFields(line.toString());
-    const QList<QStringView> fields = QStringView(flat).split(u',');
+    const auto refuse = [&](ImportLineFault why) {
+        if (fault)
+            *fault = why;
+        return record;
+    };
+    if (line.size() > kMaxImportLineLength)
+        return refuse(ImportLineFault::TooLong);
+    const std::optional<QString> flat = flattenQuotedFields(line);
+    if (!flat)
+        return refuse(ImportLineFault::TangledQuotes);
+    if (flat->count(u',') >= kMaxImportLineFields)
+        return refuse(ImportLineFault::TooManyFields);
+    if (fault)
+        *fault = ImportLineFault::None;
+    const QList<QStringView> fields = QStringView(*flat).split(u',');
     for (int column = 1; column <= fieldCount; ++column) {
         const QStringView field = column <= fields.size() ? fields.at(column - 1) : QStringView();
         if (column == map.last)
@@ -222,6 +192,21 @@ ImportRecord importRecord(QStringView line, int fieldCount, const ImportColumnMa
             record.country = importCountry(field, countries);
     }
     return record;
+}
+
+QString importLineFaultText(ImportLineFault fault)
+{
+    switch (fault) {
+    case ImportLineFault::None:
+        break;
+    case ImportLineFault::TooLong:
+        return u"it is longer than %1 characters"_s.arg(kMaxImportLineLength);
+    case ImportLineFault::TooManyFields:
+        return u"it has more than %1 fields"_s.arg(kMaxImportLineFields);
+    case ImportLineFault::TangledQuotes:
+        return u"its double quotes do not pair up into fields"_s;
+    }
+    return {};
 }
 
 std::optional<QByteArray> repairedLineEnds(QByteArrayView bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quotedfields.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -20,11 +22,6 @@ QString noQuotes(QStringView text);
 // but raised after an apostrophe, blank, "-" or "." (never the second or the
 // last character), then blanks removed from both ends.
 QString nameFormat(QStringView name);
-
-// Turns every quoted field of an export line into a plain one: doubled quotes
-// become apostrophes and inner commas "|", so the line splits at its commas.
-// A quoted field without its closing quote leaves the line as it is.
-QString flattenQuotedFields(QString line);
 
 // The country name an imported country value stands for: a few names of
 // other programs are mapped, a three-letter value is looked up among the
@@ -58,12 +55,30 @@ struct ImportRecord
     bool operator==(const ImportRecord &) const = default;
 };
 
-// One line of the export: flattened, split into fieldCount fields (the rest
-// ignored, missing ones empty) and each field taken by the rule of its column.
-// A name field is taken when it is empty or begins with a letter of any
-// alphabet ("Åsa", "Łukasz"), not with a digit or a sign.
+// Bounds of one line of the export: no fencer's record comes near them, and
+// a line beyond them is not read (see importRecord).
+inline constexpr qsizetype kMaxImportLineLength = 8192;
+inline constexpr qsizetype kMaxImportLineFields = 1024;
+
+enum class ImportLineFault
+{
+    None,
+    TooLong,       // more than kMaxImportLineLength characters
+    TooManyFields, // more than kMaxImportLineFields fields once flattened
+    TangledQuotes  // quotes the flattening gives up on (flattenQuotedFields)
+};
+// Why a line was not read, to end a sentence: "it is longer than 8192
+// characters". Empty for None.
+QString importLineFaultText(ImportLineFault fault);
+
+// One line of the export: flattened (flattenQuotedFields), split into
+// fieldCount fields (the rest ignored, missing ones empty) and each field
+// taken by the rule of its column. A name field is taken when it is empty
+// or begins with a letter of any alphabet ("Åsa", "Łukasz"), not with a
+// digit or a sign. A line beyond the bounds above gives an empty record,
+// with fault saying why; fault is None for every other line.
 ImportRecord importRecord(QStringView line, int fieldCount, const ImportColumnMap &map,
-                          const DatabaseListModel &countries);
+                          const DatabaseListModel &countries, ImportLineFault *fault = nullptr);
 
 // The bytes to write back over an export before it is read, or nothing when
 // it keeps them: lines ended by line feeds alone are turned into carriage

@@ -1,5 +1,6 @@
 #include "listoperations.h"
 
+#include "core/app/regularfile.h"
 #include "core/app/settingsfiles.h"
 #include "core/database/placeholders.h"
 #include "listfile.h"
@@ -94,12 +95,12 @@ SaveListResult saveList(const CompetitorEditor &editor, const ListFileChooser &c
 ListFileRead readListFileAt(const QString &path)
 {
     ListFileRead read;
-    bool tooLarge = false;
-    const std::optional<QByteArray> bytes = readFileUpTo(path, kMaxListFileBytes, &tooLarge);
-    if (tooLarge) {
+    const RegularFileRead file = readRegularFile(path, kMaxListFileBytes);
+    const std::optional<QByteArray> bytes = file.isRead() ? std::optional(file.bytes) : std::nullopt;
+    if (file.outcome == RegularFileRead::Outcome::TooLarge) {
         read.message = tooLargeMessage(path, kMaxListFileBytes);
     } else if (!bytes) {
-        read.message = u"The list \"%1\" could not be opened."_s.arg(path);
+        read.message = u"The list \"%1\" could not be opened: %2."_s.arg(path, file.reason);
     } else if (bytes->isEmpty()) {
         read.message = u"The list \"%1\" is empty; no row was filled from it."_s.arg(path);
     } else {
@@ -127,18 +128,18 @@ void fillFromListFile(CompetitorEditor &editor, const ListFileContents &contents
 PoolFileRead readPoolFileAt(const QString &path)
 {
     PoolFileRead read;
-    if (!QFileInfo(path).isFile()) {
+    const RegularFileRead file = readRegularFile(path, kMaxPoolFileBytes);
+    const std::optional<QByteArray> bytes = file.isRead() ? std::optional(file.bytes) : std::nullopt;
+    if (file.outcome == RegularFileRead::Outcome::Missing) {
         read.message = u"The pool file \"%1\" was not found."_s.arg(path);
         return read;
     }
-    bool tooLarge = false;
-    const std::optional<QByteArray> bytes = readFileUpTo(path, kMaxPoolFileBytes, &tooLarge);
-    if (tooLarge) {
+    if (file.outcome == RegularFileRead::Outcome::TooLarge) {
         read.message = tooLargeMessage(path, kMaxPoolFileBytes);
         return read;
     }
     if (!bytes) {
-        read.message = u"The pool file \"%1\" could not be opened."_s.arg(path);
+        read.message = u"The pool file \"%1\" could not be opened: %2."_s.arg(path, file.reason);
         return read;
     }
     if (bytes->isEmpty()) {

@@ -1,5 +1,8 @@
 #include "picturefile.h"
 
+#include "core/app/regularfile.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -36,12 +39,22 @@ qint64 maxPictureFileBytes()
 
 PictureFileLoad loadPictureFile(const QString &file)
 {
-    QImageReader reader(file);
+    PictureFileLoad load;
+    // Only a regular file is read, opened without waiting: a named pipe
+    // would hold the window until something wrote to it.
+    QFile device;
+    QString reason;
+    if (!openRegularFile(device, file, &reason)) {
+        load.refusal = u"%1 not loaded: %2"_s.arg(QFileInfo(file).fileName(), reason);
+        return load;
+    }
+    // The file's name stays on the device, so its suffix still helps the
+    // reader to the format.
+    QImageReader reader(&device);
     // Read from the header before decoding: a refused picture still tells
     // its size.
     const QSize size = reader.size();
     const QImage::Format format = reader.imageFormat();
-    PictureFileLoad load;
     load.image = reader.read();
     if (!load.image.isNull())
         return load;

@@ -77,6 +77,8 @@ void ImportWizard::cmdUpdateDbClick()
     m_running = nullptr;
     m_progress = nullptr;
 
+    if (outcome == ImportOutcome::NotRead)
+        m_showMessage(QMessageBox::Warning, QString::fromUtf16(kProgramTitle), importer.readError());
     if (const QString notice = importNotice(importer.report());
         outcome == ImportOutcome::Finished && !notice.isEmpty())
         m_showMessage(QMessageBox::Information, QString::fromUtf16(kProgramTitle), notice);
