@@ -13,7 +13,6 @@
 #include "core/shares/shareworker.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -166,18 +165,16 @@ void StripListTransfer::dropList(const QString &caption, const StripInfo &info, 
             m_ui.showMessage(QString::fromUtf16(kNotCopiedTitle), why + notCopied);
             return;
         }
-        QTemporaryFile copy(QDir::tempPath() + u"/stripmonitor-list-XXXXXX.kpx"_s);
-        copy.setAutoRemove(false);
-        if (!copy.open() || copy.write(*bytes) != bytes->size() || !copy.flush()) {
-            copy.remove();
+        auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + u"/stripmonitor-list-XXXXXX.kpx"_s);
+        if (!copy->open() || copy->write(*bytes) != bytes->size() || !copy->flush()) {
             m_ui.showMessage(
                 QString::fromUtf16(kNotCopiedTitle),
-                u"The list could not be written in the strips' character set: %1"_s.arg(copy.errorString()) +
+                u"The list could not be written in the strips' character set: %1"_s.arg(copy->errorString()) +
                     notCopied);
             return;
         }
-        m_temporaryList = copy.fileName();
-        source = m_temporaryList;
+        source = copy->fileName();
+        m_convertedList = std::move(copy);
     }
 
     m_busy = true;
@@ -355,10 +352,7 @@ void StripListTransfer::listRead(const QString &caption, const ShareRead &read)
 
 void StripListTransfer::end()
 {
-    if (!m_temporaryList.isEmpty()) {
-        QFile::remove(m_temporaryList);
-        m_temporaryList.clear();
-    }
+    m_convertedList.reset();
     m_busy = false;
     Q_EMIT finished();
 }

@@ -6,8 +6,10 @@
 #include "listfile.h"
 
 #include <QObject>
+#include <QTemporaryFile>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ShareLogins;
@@ -108,7 +110,8 @@ private:
     ShareLogins *m_logins;
     StripTransferUi m_ui;
     bool m_busy = false;
-    // The Windows-1252 copy of a UTF-8 list on its way to a strip, removed
-    // when the drop ends.
-    QString m_temporaryList;
+    // The Windows-1252 copy of a UTF-8 list on its way to a strip. The file
+    // is the one this object made, removed with it when the drop ends (or
+    // when the transfer goes), never by its name alone.
+    std::unique_ptr<QTemporaryFile> m_convertedList;
 };
