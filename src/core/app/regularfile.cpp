@@ -36,8 +36,11 @@ QString errorReason(int error)
 
 } // namespace
 
-int openRegularFileDescriptor(const QString &path, QString *reason, RegularFileRead::Outcome *outcome)
+int openRegularFileDescriptor(const QString &path, QString *reason, RegularFileRead::Outcome *outcome,
+                              LinkRule links, int *error)
 {
+    if (error)
+        *error = 0;
     const auto fail = [&](RegularFileRead::Outcome why, const QString &text) {
         if (reason)
             *reason = text;
@@ -49,12 +52,17 @@ int openRegularFileDescriptor(const QString &path, QString *reason, RegularFileR
         return fail(RegularFileRead::Outcome::Missing, errorReason(ENOENT));
     // O_NONBLOCK only matters for what is no regular file: opening a named
     // pipe returns at once instead of waiting for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == LinkRule::Refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
     if (fd < 0) {
-        const int error = errno;
-        return fail(error == ENOENT || error == ENOTDIR ? RegularFileRead::Outcome::Missing
-                                                        : RegularFileRead::Outcome::Failed,
-                    errorReason(error));
+        const int failure = errno;
+        if (error)
+            *error = failure;
+        if (failure == ELOOP && links == LinkRule::Refuse)
+            return fail(RegularFileRead::Outcome::NotRegular, u"it is a symbolic link, not a file"_s);
+        return fail(failure == ENOENT || failure == ENOTDIR ? RegularFileRead::Outcome::Missing
+                                                            : RegularFileRead::Outcome::Failed,
+                    errorReason(failure));
     }
     struct stat info = {};
     if (::fstat(fd, &info) != 0) {
@@ -66,9 +74,8 @@ int openRegularFileDescriptor(const QString &path, QString *reason, RegularFileR
         ::close(fd);
         return fail(RegularFileRead::Outcome::NotRegular, notRegularReason(info.st_mode));
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (const int status = ::fcntl(fd, F_GETFL); status >= 0)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     if (outcome)
         *outcome = RegularFileRead::Outcome::Read;
     return fd;

@@ -38,7 +38,19 @@ RegularFileRead readRegularFile(const QString &path, qint64 maxBytes = -1);
 // path is missing, cannot be opened or is no regular file.
 bool openRegularFile(QFile &file, const QString &path, QString *reason = nullptr);
 
+// Whether a symbolic link as the path's last name is followed. A place that
+// others can write to (a LAN folder) refuses it: a link there could lead a
+// read to any file of this PC.
+enum class LinkRule
+{
+    Follow,
+    Refuse
+};
+
 // The same for a library that takes a descriptor: one open for reading, in
-// blocking mode again, that the caller closes; -1 with the reason.
+// blocking mode again, that the caller closes; -1 with the reason, and in
+// error the errno of an open that failed (0 otherwise). A link refused is
+// NotRegular, with error ELOOP.
 int openRegularFileDescriptor(const QString &path, QString *reason = nullptr,
-                              RegularFileRead::Outcome *outcome = nullptr);
+                              RegularFileRead::Outcome *outcome = nullptr, LinkRule links = LinkRule::Follow,
+                              int *error = nullptr);

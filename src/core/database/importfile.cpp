@@ -111,7 +111,7 @@ ImportFileText readImportFile(const QString &path, const std::function<void()> &
     };
     between();
     if (const std::optional<QByteArray> repaired = repairedLineEnds(bytes)) {
-        bytes = *repaired;
+        bytes = std::move(*repaired);
         between();
         // A file that cannot be written back is still read as repaired.
         writeFileAtomically(path, bytes, nullptr, step, kImportFileStepBytes);

@@ -2,6 +2,7 @@
 
 #include "core/app/filegroupwrite.h"
 #include "core/app/filelookup.h"
+#include "core/app/regularfile.h"
 #include "core/shares/sharepath.h"
 #include "core/shares/sharetempname.h"
 
@@ -12,8 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
+
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -158,26 +158,24 @@ ShareRead LocalShareAccess::readFile(const QString &path, qsizetype maxBytes)
     // nothing swapped in after a look-up is read either. Without blocking:
     // a pipe would wait for a writer forever.
     const QString found = pathIgnoringCase(place.folder, place.name);
-    const int fd =
-        ::open(QFile::encodeName(found).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    QString reason;
+    RegularFileRead::Outcome outcome = RegularFileRead::Outcome::Failed;
+    int error = 0;
+    const int fd = openRegularFileDescriptor(found, &reason, &outcome, LinkRule::Refuse, &error);
     if (fd < 0) {
-        const int error = errno;
         if (error == ELOOP)
             return {symbolicLink(), {}};
-        if (error == ENOENT || error == ENOTDIR)
+        if (outcome == RegularFileRead::Outcome::Missing || outcome == RegularFileRead::Outcome::NotRegular)
             return {fault(ShareFault::NotFound, u"no such file"_s), {}};
         if (error == EACCES || error == EPERM)
-            return {fault(ShareFault::AccessDenied, qt_error_string(error)), {}};
-        return {fault(ShareFault::Failed, qt_error_string(error)), {}};
+            return {fault(ShareFault::AccessDenied, reason), {}};
+        return {fault(ShareFault::Failed, reason), {}};
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return {openFault(file), {}};
     }
-    struct stat status = {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        return {fault(ShareFault::NotFound, u"no such file"_s), {}};
 
     // Read one byte past the cap, so a file of exactly maxBytes is whole
     // and anything longer is seen as too large without reading it all.
